@@ -1,0 +1,60 @@
+# The project's commands. Each build tree configures itself on first use.
+JOBS  ?= $(shell nproc)
+WERROR := $(if $(CI),ON,OFF)
+CMAKE_COMMON := -G Ninja -DTESSAR_WERROR=$(WERROR)
+CTEST := ctest --output-on-failure -j $(JOBS)
+
+.PHONY: all build test arm test-arm test-sanitize bench fuzz demo format clean
+
+all: build
+
+build/build.ninja:
+	cmake -S . -B build $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release
+
+build: build/build.ninja
+	cmake --build build -j $(JOBS)
+
+test: build
+	cd build && $(CTEST)
+
+build-arm/build.ninja:
+	cmake -S . -B build-arm $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake
+
+arm: build-arm/build.ninja
+	cmake --build build-arm -j $(JOBS)
+
+test-arm: arm
+	cd build-arm && $(CTEST)
+
+build-sanitize/build.ninja:
+	cmake -S . -B build-sanitize $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTESSAR_SANITIZE=ON
+
+test-sanitize: build-sanitize/build.ninja
+	cmake --build build-sanitize -j $(JOBS)
+	cd build-sanitize && $(CTEST)
+
+build-bench/build.ninja:
+	cmake -S . -B build-bench $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release \
+	  -DTESSAR_TESTS=OFF -DTESSAR_BENCH=ON
+
+bench: build-bench/build.ninja
+	cmake --build build-bench -j $(JOBS)
+	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+build-fuzz/build.ninja:
+	CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTESSAR_TESTS=OFF -DTESSAR_FUZZ=ON
+
+fuzz: build-fuzz/build.ninja
+	cmake --build build-fuzz -j $(JOBS)
+
+demo: build
+	@echo "The demo arrives with the player."
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
+
+clean:
+	rm -rf build build-arm build-sanitize build-bench build-fuzz

@@ -1,0 +1,125 @@
+// The one seam between the program and its terminal. Everything above the
+// platform writes to descriptor 1, changes the terminal settings of
+// descriptor 1, and reads or waits on descriptor 0 only through Port().
+//
+// PosixPort (the default) makes the real system calls. RecordingPort is for
+// tests: every Write is kept as one chunk, input is scripted with arrival
+// times on a virtual clock, and waiting never really waits.
+#pragma once
+
+#include <termios.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class TermPort {
+public:
+    virtual ~TermPort() = default;
+    // write(1, ...): bytes written, or -1.
+    virtual long Write(const void* buf, std::size_t n) = 0;
+    // tcgetattr(1) / tcsetattr(1, TCSANOW): 0 on success, -1 on failure.
+    virtual int GetAttr(termios* t) = 0;
+    virtual int SetAttr(const termios& t) = 0;
+    // read(0, ...): bytes read, 0 at end of input, -1 on failure.
+    virtual long Read(void* buf, std::size_t n) = 0;
+    // select() on descriptor 0: ms < 0 waits without limit, 0 polls.
+    // 1 when readable, 0 when the time ran out, -1 on failure (a signal
+    // included: the wait is not resumed).
+    virtual int WaitInput(int ms) = 0;
+    // A timed wait on no descriptor; ms <= 0 returns at once.
+    virtual void Sleep(int ms) = 0;
+};
+
+// The port in use: the POSIX port unless a ScopedPort has replaced it.
+TermPort& Port();
+
+class PosixPort final : public TermPort {
+public:
+    long Write(const void* buf, std::size_t n) override;
+    int GetAttr(termios* t) override;
+    int SetAttr(const termios& t) override;
+    long Read(void* buf, std::size_t n) override;
+    int WaitInput(int ms) override;
+    void Sleep(int ms) override;
+};
+
+// Replaces the port for its lifetime (tests).
+class ScopedPort {
+public:
+    explicit ScopedPort(TermPort& port);
+    ~ScopedPort();
+    ScopedPort(const ScopedPort&) = delete;
+    ScopedPort& operator=(const ScopedPort&) = delete;
+
+private:
+    TermPort* saved_;
+};
+
+// A port for tests. Time is virtual, in milliseconds from 0: Sleep advances
+// it; WaitInput returns 1 at once when the next scripted chunk is due,
+// otherwise advances the clock to that chunk's arrival (when it comes within
+// the limit) or by the whole limit. Read hands out bytes of chunks that are
+// due, never more than one chunk per call; with nothing due it jumps the
+// clock to the next chunk (a blocking read) or returns 0 once the script is
+// exhausted (end of input).
+class RecordingPort final : public TermPort {
+public:
+    RecordingPort();
+
+    long Write(const void* buf, std::size_t n) override;
+    int GetAttr(termios* t) override;
+    int SetAttr(const termios& t) override;
+    long Read(void* buf, std::size_t n) override;
+    int WaitInput(int ms) override;
+    void Sleep(int ms) override;
+
+    // Script: `bytes` becomes readable at virtual time `at_ms` (chunks are
+    // kept in order of calls; `at_ms` must not decrease).
+    void AddInput(std::string_view bytes, std::int64_t at_ms = 0);
+    // Makes the next Read return -1 (a failing read) once.
+    void FailNextRead() { fail_next_read_ = true; }
+    // Makes GetAttr fail from now on.
+    void FailGetAttr(bool fail = true) { fail_get_attr_ = fail; }
+
+    std::int64_t Now() const { return now_ms_; }
+    // Every Write so far, one element per call.
+    const std::vector<std::string>& Chunks() const { return chunks_; }
+    // All written bytes joined.
+    std::string Output() const;
+    void ClearOutput() { chunks_.clear(); }
+    // Every SetAttr so far, in order; the current settings.
+    const std::vector<termios>& SetAttrCalls() const { return set_attr_calls_; }
+    const termios& Settings() const { return settings_; }
+    void SetSettings(const termios& t) { settings_ = t; }
+    // Sleeps and waits so far, in milliseconds as asked (for checking pacing).
+    const std::vector<int>& Sleeps() const { return sleeps_; }
+    const std::vector<int>& Waits() const { return waits_; }
+    std::size_t ReadCalls() const { return read_calls_; }
+    // Largest count a Read was asked for so far.
+    std::size_t LargestReadRequest() const { return largest_read_; }
+
+private:
+    struct Chunk {
+        std::string bytes;
+        std::int64_t at_ms;
+    };
+    std::int64_t now_ms_ = 0;
+    std::deque<Chunk> input_;
+    std::vector<std::string> chunks_;
+    std::vector<termios> set_attr_calls_;
+    termios settings_{};
+    std::vector<int> sleeps_;
+    std::vector<int> waits_;
+    std::size_t read_calls_ = 0;
+    std::size_t largest_read_ = 0;
+    bool fail_next_read_ = false;
+    bool fail_get_attr_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+// Terminal preparation at start-up and restoration at every exit, and the
+// standard text output (the buffered text stream on descriptor 1 that the
+// usage text, the bell and the run-time error report go through).
+//
+// Nothing here runs from a static initialiser: main() calls
+// TerminalStartup() first, so a test binary never touches its terminal
+// unless a test asks.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+// When descriptor 1 is a terminal: measures the window (TIOCGWINSZ, 80 x 25
+// for a failed request or a 0 dimension), saves the settings, applies the raw
+// setting at once, sends ESC "[6n" and reads the cursor report (ESC "[" row
+// ";" column "R", one second at most for each further byte), sends ESC "[H"
+// when no column of at least 1 came back, then ESC "[m". Otherwise the size
+// is 80 x 25 and nothing is sent. Runs through Port().
+void TerminalStartup();
+
+// The window size measured by TerminalStartup (80 x 25 before it runs).
+int TerminalWidth();
+int TerminalHeight();
+// Whether TerminalStartup found a terminal on descriptor 1 and saved its settings.
+bool TerminalPrepared();
+
+// The exit step: writes out the standard text output and, when settings were
+// saved at start-up, applies them at once (TCSANOW: typed-ahead keys stay).
+// Safe to call more than once.
+void TerminalRestore();
+
+// Ends the program normally with `code`: the exit step, then _exit(code).
+// No destructor runs, as at a run-time error.
+[[noreturn]] void Halt(int code);
+
+// The standard text output. Bytes collect in a buffer that is written out
+// through Port() when it is full, on StdFlush, and at the exit step; while
+// descriptor 1 is a terminal each StdWrite call is written out at once.
+void StdWrite(std::string_view bytes);
+void StdWriteLn(std::string_view bytes);  // bytes, then LF
+void StdFlush();
+
+// For tests: forgets what TerminalStartup saved and measured.
+void ResetTerminalStateForTest();
+
+}  // namespace platform
