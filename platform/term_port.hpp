@@ -67,7 +67,9 @@ private:
 // the limit) or by the whole limit. Read hands out bytes of chunks that are
 // due, never more than one chunk per call; with nothing due it jumps the
 // clock to the next chunk (a blocking read) or returns 0 once the script is
-// exhausted (end of input).
+// exhausted (end of input). A Read hands out at most the count asked for; the
+// rest of a chunk stays for the next Read. An unlimited WaitInput with no
+// chunk left returns 0 at once (a test never hangs).
 class RecordingPort final : public TermPort {
 public:
     RecordingPort();
