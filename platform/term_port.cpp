@@ -1,5 +1,6 @@
 #include "term_port.hpp"
 
+#include <sys/ioctl.h>
 #include <sys/select.h>
 #include <unistd.h>
 
@@ -75,6 +76,16 @@ void PosixPort::Sleep(int ms) {
     ::select(0, nullptr, nullptr, nullptr, &tv);
 }
 
+bool PosixPort::IsTerminal() { return ::isatty(1) == 1; }
+
+int PosixPort::GetWindowSize(int* cols, int* rows) {
+    winsize ws{};
+    if (::ioctl(1, TIOCGWINSZ, &ws) != 0) return -1;
+    *cols = ws.ws_col;
+    *rows = ws.ws_row;
+    return 0;
+}
+
 // ---------------------------------------------------------------- recording
 
 RecordingPort::RecordingPort() : settings_(CookedSettings()) {}
@@ -133,6 +144,13 @@ int RecordingPort::WaitInput(int ms) {
 void RecordingPort::Sleep(int ms) {
     sleeps_.push_back(ms);
     if (ms > 0) now_ms_ += ms;
+}
+
+int RecordingPort::GetWindowSize(int* cols, int* rows) {
+    if (fail_win_size_) return -1;
+    *cols = win_cols_;
+    *rows = win_rows_;
+    return 0;
 }
 
 void RecordingPort::AddInput(std::string_view bytes, std::int64_t at_ms) {

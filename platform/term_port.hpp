@@ -34,6 +34,14 @@ public:
     virtual int WaitInput(int ms) = 0;
     // A timed wait on no descriptor; ms <= 0 returns at once.
     virtual void Sleep(int ms) = 0;
+    // isatty(1). A port that does not say is not a terminal.
+    virtual bool IsTerminal() { return false; }
+    // ioctl(1, TIOCGWINSZ): 0 with the window's columns and rows, or -1.
+    virtual int GetWindowSize(int* cols, int* rows) {
+        (void)cols;
+        (void)rows;
+        return -1;
+    }
 };
 
 // The port in use: the POSIX port unless a ScopedPort has replaced it.
@@ -47,6 +55,8 @@ public:
     long Read(void* buf, std::size_t n) override;
     int WaitInput(int ms) override;
     void Sleep(int ms) override;
+    bool IsTerminal() override;
+    int GetWindowSize(int* cols, int* rows) override;
 };
 
 // Replaces the port for its lifetime (tests).
@@ -80,6 +90,18 @@ public:
     long Read(void* buf, std::size_t n) override;
     int WaitInput(int ms) override;
     void Sleep(int ms) override;
+    bool IsTerminal() override { return terminal_; }
+    int GetWindowSize(int* cols, int* rows) override;
+
+    // Whether descriptor 1 counts as a terminal (it does unless told not to).
+    void SetTerminal(bool terminal) { terminal_ = terminal; }
+    // The window size GetWindowSize reports (80 x 25 at first); `fail` makes
+    // the request fail.
+    void SetWindowSize(int cols, int rows, bool fail = false) {
+        win_cols_ = cols;
+        win_rows_ = rows;
+        fail_win_size_ = fail;
+    }
 
     // Script: `bytes` becomes readable at virtual time `at_ms` (chunks are
     // kept in order of calls; `at_ms` must not decrease).
@@ -122,6 +144,10 @@ private:
     std::size_t largest_read_ = 0;
     bool fail_next_read_ = false;
     bool fail_get_attr_ = false;
+    bool terminal_ = true;
+    int win_cols_ = 80;
+    int win_rows_ = 25;
+    bool fail_win_size_ = false;
 };
 
 }  // namespace platform

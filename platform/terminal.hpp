@@ -17,7 +17,8 @@ namespace platform {
 // setting at once, sends ESC "[6n" and reads the cursor report (ESC "[" row
 // ";" column "R", one second at most for each further byte), sends ESC "[H"
 // when no column of at least 1 came back, then ESC "[m". Otherwise the size
-// is 80 x 25 and nothing is sent. Runs through Port().
+// is 80 x 25 and nothing is sent. Runs through Port(). Runs once: a second
+// call does nothing (it would save the raw setting as the one to restore).
 void TerminalStartup();
 
 // The window size measured by TerminalStartup (80 x 25 before it runs).
@@ -42,7 +43,8 @@ void StdWrite(std::string_view bytes);
 void StdWriteLn(std::string_view bytes);  // bytes, then LF
 void StdFlush();
 
-// For tests: forgets what TerminalStartup saved and measured.
+// For tests: forgets what TerminalStartup saved and measured, and drops what
+// the standard text output still holds.
 void ResetTerminalStateForTest();
 
 }  // namespace platform

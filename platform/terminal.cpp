@@ -1,0 +1,178 @@
+#include "terminal.hpp"
+
+#include "term_port.hpp"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+constexpr int kDefaultWidth = 80;
+constexpr int kDefaultHeight = 25;
+// Each further byte of the cursor report is waited for at most this long.
+constexpr int kReportWaitMs = 1000;
+// The cursor report is short; what a terminal sends beyond this is read and
+// dropped so a chattering line cannot grow memory.
+constexpr int kReportMax = 64;
+constexpr std::size_t kStdBufSize = 4096;
+
+int g_width = kDefaultWidth;
+int g_height = kDefaultHeight;
+bool g_started = false;
+bool g_prepared = false;
+termios g_saved{};
+
+// Plain storage: nothing here has a destructor that could run at exit.
+char g_std_buf[kStdBufSize];
+std::size_t g_std_len = 0;
+
+// Writes all of `n` bytes, giving up on a failed or empty write (the results
+// of terminal writes are ignored).
+void WriteAll(const char* p, std::size_t n) {
+    TermPort& port = Port();
+    while (n > 0) {
+        errno = 0;
+        long r = port.Write(p, n);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return;
+        p += r;
+        n -= static_cast<std::size_t>(r);
+    }
+}
+
+void Put(std::string_view bytes) {
+    const char* p = bytes.data();
+    std::size_t n = bytes.size();
+    while (n > 0) {
+        std::size_t room = kStdBufSize - g_std_len;
+        std::size_t take = n < room ? n : room;
+        std::memcpy(g_std_buf + g_std_len, p, take);
+        g_std_len += take;
+        p += take;
+        n -= take;
+        if (g_std_len == kStdBufSize) StdFlush();
+    }
+}
+
+// The column of a cursor report ESC "[" row ";" column "R" found at the end
+// of `reply`, or 0 when the reply holds no such report. Bytes before the
+// last ESC (keys typed ahead) are passed over.
+int ReportedColumn(const char* reply, int len) {
+    int start = -1;
+    for (int i = 0; i + 1 < len; ++i) {
+        if (reply[i] == '\x1b' && reply[i + 1] == '[') start = i + 2;
+    }
+    if (start < 0) return 0;
+    int i = start;
+    while (i < len && reply[i] >= '0' && reply[i] <= '9') ++i;
+    if (i >= len || reply[i] != ';') return 0;
+    ++i;
+    int column = 0;
+    int digits = 0;
+    while (i < len && reply[i] >= '0' && reply[i] <= '9') {
+        if (column < 10000) column = column * 10 + (reply[i] - '0');
+        ++digits;
+        ++i;
+    }
+    if (digits == 0 || i >= len || reply[i] != 'R') return 0;
+    return column;
+}
+
+// Reads the cursor report up to its "R", a wait of a second that runs out, or
+// a read that gives 0 or fails; returns the column it gave (0 for none).
+int ReadCursorReport() {
+    TermPort& port = Port();
+    char reply[kReportMax];
+    int len = 0;
+    for (;;) {
+        if (port.WaitInput(kReportWaitMs) != 1) break;
+        char c;
+        if (port.Read(&c, 1) != 1) break;
+        if (len < kReportMax) reply[len++] = c;
+        if (c == 'R') break;
+    }
+    return ReportedColumn(reply, len);
+}
+
+}  // namespace
+
+void TerminalStartup() {
+    // A second start would save the raw setting as the one to restore.
+    if (g_started) return;
+    g_started = true;
+    g_width = kDefaultWidth;
+    g_height = kDefaultHeight;
+
+    TermPort& port = Port();
+    if (!port.IsTerminal()) return;
+
+    int cols = 0;
+    int rows = 0;
+    if (port.GetWindowSize(&cols, &rows) == 0) {
+        if (cols > 0) g_width = cols;
+        if (rows > 0) g_height = rows;
+    }
+
+    termios t{};
+    if (port.GetAttr(&t) == 0) {
+        g_saved = t;
+        g_prepared = true;
+        termios raw = t;
+        cfmakeraw(&raw);
+        port.SetAttr(raw);
+    }
+
+    static const char kAskCursor[] = "\x1b[6n";
+    static const char kHome[] = "\x1b[H";
+    static const char kNormal[] = "\x1b[m";
+    WriteAll(kAskCursor, sizeof kAskCursor - 1);
+    if (ReadCursorReport() < 1) WriteAll(kHome, sizeof kHome - 1);
+    WriteAll(kNormal, sizeof kNormal - 1);
+}
+
+int TerminalWidth() { return g_width; }
+int TerminalHeight() { return g_height; }
+bool TerminalPrepared() { return g_prepared; }
+
+void TerminalRestore() {
+    StdFlush();
+    if (g_prepared) Port().SetAttr(g_saved);
+}
+
+void Halt(int code) {
+    TerminalRestore();
+    ::_exit(code);
+}
+
+void StdWrite(std::string_view bytes) {
+    Put(bytes);
+    if (Port().IsTerminal()) StdFlush();
+}
+
+void StdWriteLn(std::string_view bytes) {
+    Put(bytes);
+    Put("\n");
+    if (Port().IsTerminal()) StdFlush();
+}
+
+void StdFlush() {
+    std::size_t n = g_std_len;
+    g_std_len = 0;
+    if (n > 0) WriteAll(g_std_buf, n);
+}
+
+void ResetTerminalStateForTest() {
+    g_width = kDefaultWidth;
+    g_height = kDefaultHeight;
+    g_started = false;
+    g_prepared = false;
+    g_saved = termios{};
+    g_std_len = 0;
+}
+
+}  // namespace platform
