@@ -1,0 +1,109 @@
+// Basics, case, width, trimming and search.
+#include "kstrings.hpp"
+
+#include "int_parse.hpp"
+
+namespace kstrings {
+
+ShortString Upper(const ShortString& Str) {
+    ShortString r = Str;
+    for (int i = 0; i < r.size(); ++i)
+        if (r[i] >= 'a' && r[i] <= 'z') r[i] = static_cast<char>(r[i] - 32);
+    return r;
+}
+
+ShortString StrRep(char Ch, std::uint8_t Len) {
+    ShortString r;
+    for (int i = 0; i < Len; ++i) r.Append(Ch);
+    return r;
+}
+
+ShortString StrPadR(const ShortString& Str, std::uint8_t Len, char Ch) {
+    if (Str.size() > Len) return Str.Copy(1, Len);
+    ShortString r = Str;
+    while (r.size() < Len) r.Append(Ch);
+    return r;
+}
+
+std::int32_t Str2Int(const ShortString& Str) {
+    std::int32_t v;
+    platform::ParseInt32(Str, &v);  // the report is dropped: an error reads 0
+    return v;
+}
+
+ShortString Int2Str(std::int32_t N) {
+    char buf[11];
+    int at = sizeof buf;
+    // Work on the magnitude unsigned so the smallest value needs no care.
+    std::uint32_t m = N < 0 ? 0u - static_cast<std::uint32_t>(N) : static_cast<std::uint32_t>(N);
+    do {
+        buf[--at] = static_cast<char>('0' + m % 10);
+        m /= 10;
+    } while (m != 0);
+    ShortString r;
+    if (N < 0) r.Append('-');
+    r.Append(std::string_view(buf + at, sizeof buf - at));
+    return r;
+}
+
+char LoCase(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C + 32) : C; }
+
+ShortString Lower(const ShortString& Str) {
+    ShortString r = Str;
+    for (int i = 0; i < r.size(); ++i) r[i] = LoCase(r[i]);
+    return r;
+}
+
+std::int32_t CIPos(const ShortString& ASubStr, const ShortString& ALine) {
+    const int m = ASubStr.size();
+    const int n = ALine.size();
+    if (m == 0 || m > n) return 0;
+    ShortString sub = Upper(ASubStr);
+    ShortString line = Upper(ALine);
+    return line.Pos(sub);
+}
+
+bool InString(const ShortString& Sub, const ShortString& Str) { return CIPos(Sub, Str) > 0; }
+
+ShortString Replace(const ShortString& ALine, const ShortString& AOld, const ShortString& ANew) {
+    if (CIPos(AOld, ANew) != 0) return ALine;
+    // Every search starts again at position 1, so replaced text can take
+    // part in a later match; the longest such chains in 255 bytes run to
+    // tens of thousands of rounds. The bound only guards against a chain
+    // that would never settle.
+    constexpr long kMaxRounds = 1L << 20;
+    ShortString s = ALine;
+    int p = CIPos(AOld, s);
+    for (long round = 0; p > 0 && round < kMaxRounds; ++round) {
+        s.Delete(p, AOld.size());
+        s.Insert(ANew, p);
+        p = CIPos(AOld, s);
+    }
+    return s;
+}
+
+ShortString PadLeft(const ShortString& ALine, char ACh, std::int32_t ALen) {
+    // No text is longer than 255, so a wider field is filled to 255.
+    if (ALen > ShortString::kMax) ALen = ShortString::kMax;
+    if (ALine.size() < ALen) return StrRep(ACh, static_cast<std::uint8_t>(ALen - ALine.size())) + ALine;
+    return ALine.Copy(1, ALen);
+}
+
+ShortString PadRight(const ShortString& ALine, char ACh, std::int32_t ALen) {
+    if (ALen > ShortString::kMax) ALen = ShortString::kMax;
+    if (ALine.size() < ALen) return ALine + StrRep(ACh, static_cast<std::uint8_t>(ALen - ALine.size()));
+    return ALine.Copy(1, ALen);
+}
+
+ShortString StrPadL(const ShortString& Str, std::uint8_t Len, char Ch) {
+    if (Str.size() >= Len) return Str.Copy(1, Len);
+    return StrRep(Ch, static_cast<std::uint8_t>(Len - Str.size())) + Str;
+}
+
+ShortString StrZero(std::int32_t Num) {
+    ShortString t = Int2Str(Num);
+    if (t.size() == 1) return '0' + t;
+    return t.Copy(1, 2);
+}
+
+}  // namespace kstrings
