@@ -29,6 +29,10 @@ public:
 Clock& CurrentClock();
 inline LocalTime Now() { return CurrentClock().Now(); }
 inline std::int64_t UnixSeconds() { return CurrentClock().UnixSeconds(); }
+// The same seconds as UnixSeconds(), but without reaching the system clock's
+// local-time code: a program that never asks for the local time links none
+// of the time-zone machinery (the generator's reseeding uses this).
+std::int64_t ClockUnixSeconds();
 
 // A clock that says what it is told (tests).
 class FixedClock final : public Clock {
