@@ -5,13 +5,13 @@
 namespace c_input_linux {
 
 const ShortString AltKeyStr(std::string_view("qwertyuiopasdfghjklzxcvbnm1234567890-="));
-const ShortString AltCodeStr(std::string_view(
-    "\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19"      // q w e r t y u i o p
-    "\x1e\x1f\x20\x21\x22\x23\x24\x25\x26"          // a s d f g h j k l
-    "\x2c\x2d\x2e\x2f\x30\x31\x32"                  // z x c v b n m
-    "\x78\x79\x7a\x7b\x7c\x7d\x7e\x7f\x80\x81"      // 1 2 3 4 5 6 7 8 9 0
-    "\x82\x83",                                     // - =
-    38));
+const ShortString AltCodeStr(
+    std::string_view("\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19"  // q w e r t y u i o p
+                     "\x1e\x1f\x20\x21\x22\x23\x24\x25\x26"      // a s d f g h j k l
+                     "\x2c\x2d\x2e\x2f\x30\x31\x32"              // z x c v b n m
+                     "\x78\x79\x7a\x7b\x7c\x7d\x7e\x7f\x80\x81"  // 1 2 3 4 5 6 7 8 9 0
+                     "\x82\x83",                                 // - =
+                     38));
 
 namespace {
 
@@ -20,15 +20,15 @@ constexpr std::uint8_t kDel = 127;
 
 // Decoder states; 0 means the sequence is done.
 constexpr int kDone = 0;
-constexpr int kEscTaken = 1;   // ESC
-constexpr int kCsi = 2;        // ESC [
-constexpr int kCsiBracket = 3; // ESC [ [
-constexpr int kCsi1 = 4;       // ESC [ 1
-constexpr int kCsi2 = 5;       // ESC [ 2
-constexpr int kCsi3 = 6;       // ESC [ 3
-constexpr int kSs3 = 7;        // ESC O
-constexpr int kCsi15 = 8;      // ESC [ 1 5
-constexpr int kSkip = 255;     // one byte (normally the closing "~") to drop
+constexpr int kEscTaken = 1;    // ESC
+constexpr int kCsi = 2;         // ESC [
+constexpr int kCsiBracket = 3;  // ESC [ [
+constexpr int kCsi1 = 4;        // ESC [ 1
+constexpr int kCsi2 = 5;        // ESC [ 2
+constexpr int kCsi3 = 6;        // ESC [ 3
+constexpr int kSs3 = 7;         // ESC O
+constexpr int kCsi15 = 8;       // ESC [ 1 5
+constexpr int kSkip = 255;      // one byte (normally the closing "~") to drop
 
 bool IsAltKey(std::uint8_t ch) {
     return (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-' || ch == '=';
@@ -161,22 +161,50 @@ int TInputLinux::DecodeStep(int state, std::uint8_t ch) {
 
         case kCsi:
             switch (ch) {
-                case '1': return kCsi1;
-                case '2': return kCsi2;
-                case '3': return kCsi3;
-                case '4': PushExt(79); return kSkip;  // End
-                case '5': PushExt(73); return kSkip;  // Page Up
-                case '6': PushExt(81); return kSkip;  // Page Down
-                case 'A': PushExt(72); return kDone;  // Up
-                case 'B': PushExt(80); return kDone;  // Down
-                case 'C': PushExt(77); return kDone;  // Right
-                case 'D': PushExt(75); return kDone;  // Left
-                case 'G': PushKey('5'); return kDone;  // keypad 5 on the Linux console
-                case 'H': PushExt(71); return kDone;  // Home
-                case 'K': PushExt(79); return kDone;  // End
-                case 'U': PushExt(81); return kDone;  // Page Down
-                case 'V': PushExt(73); return kDone;  // Page Up
-                case '[': return kCsiBracket;
+                case '1':
+                    return kCsi1;
+                case '2':
+                    return kCsi2;
+                case '3':
+                    return kCsi3;
+                case '4':  // End
+                    PushExt(79);
+                    return kSkip;
+                case '5':  // Page Up
+                    PushExt(73);
+                    return kSkip;
+                case '6':  // Page Down
+                    PushExt(81);
+                    return kSkip;
+                case 'A':  // Up
+                    PushExt(72);
+                    return kDone;
+                case 'B':  // Down
+                    PushExt(80);
+                    return kDone;
+                case 'C':  // Right
+                    PushExt(77);
+                    return kDone;
+                case 'D':  // Left
+                    PushExt(75);
+                    return kDone;
+                case 'G':  // keypad 5 on the Linux console
+                    PushKey('5');
+                    return kDone;
+                case 'H':  // Home
+                    PushExt(71);
+                    return kDone;
+                case 'K':  // End
+                    PushExt(79);
+                    return kDone;
+                case 'U':  // Page Down
+                    PushExt(81);
+                    return kDone;
+                case 'V':  // Page Up
+                    PushExt(73);
+                    return kDone;
+                case '[':
+                    return kCsiBracket;
                 default:
                     PushKey(static_cast<char>(kEsc));
                     PushKey('[');
@@ -191,51 +219,112 @@ int TInputLinux::DecodeStep(int state, std::uint8_t ch) {
 
         case kCsi1:
             switch (ch) {
-                case '5': return kCsi15;
-                case '7': PushExt(64); return kSkip;  // F6
-                case '8': PushExt(65); return kSkip;  // F7
-                case '9': PushExt(66); return kSkip;  // F8
-                case '~': PushExt(71); return kDone;  // Home
-                default: return kSkip;
+                case '5':
+                    return kCsi15;
+                case '7':  // F6
+                    PushExt(64);
+                    return kSkip;
+                case '8':  // F7
+                    PushExt(65);
+                    return kSkip;
+                case '9':  // F8
+                    PushExt(66);
+                    return kSkip;
+                case '~':  // Home
+                    PushExt(71);
+                    return kDone;
+                default:
+                    return kSkip;
             }
 
         case kCsi2:
             switch (ch) {
-                case '0': PushExt(67); return kSkip;   // F9
-                case '1': PushExt(68); return kSkip;   // F10
-                case '3': PushExt(133); return kSkip;  // F11
-                case '4': PushExt(134); return kSkip;  // F12
-                case '5': PushExt(86); return kSkip;   // Shift+F3
-                case '6': PushExt(87); return kSkip;
-                case '8': PushExt(88); return kSkip;
-                case '9': PushExt(89); return kSkip;
-                case '~': PushExt(82); return kDone;   // Insert
-                default: return kSkip;
+                case '0':  // F9
+                    PushExt(67);
+                    return kSkip;
+                case '1':  // F10
+                    PushExt(68);
+                    return kSkip;
+                case '3':  // F11
+                    PushExt(133);
+                    return kSkip;
+                case '4':  // F12
+                    PushExt(134);
+                    return kSkip;
+                case '5':  // Shift+F3
+                    PushExt(86);
+                    return kSkip;
+                case '6':
+                    PushExt(87);
+                    return kSkip;
+                case '8':
+                    PushExt(88);
+                    return kSkip;
+                case '9':
+                    PushExt(89);
+                    return kSkip;
+                case '~':  // Insert
+                    PushExt(82);
+                    return kDone;
+                default:
+                    return kSkip;
             }
 
         case kCsi3:
             switch (ch) {
-                case '1': PushExt(90); return kSkip;  // Shift+F7
-                case '2': PushExt(91); return kSkip;
-                case '3': PushExt(92); return kSkip;
-                case '4': PushExt(93); return kSkip;
-                case '~': PushExt(83); return kDone;  // Delete
-                default: return kSkip;
+                case '1':  // Shift+F7
+                    PushExt(90);
+                    return kSkip;
+                case '2':
+                    PushExt(91);
+                    return kSkip;
+                case '3':
+                    PushExt(92);
+                    return kSkip;
+                case '4':
+                    PushExt(93);
+                    return kSkip;
+                case '~':  // Delete
+                    PushExt(83);
+                    return kDone;
+                default:
+                    return kSkip;
             }
 
         case kSs3:
             switch (ch) {
-                case 'A': PushExt(72); break;  // Up
-                case 'B': PushExt(80); break;  // Down
-                case 'C': PushExt(77); break;  // Right
-                case 'D': PushExt(75); break;  // Left
-                case 'F': PushExt(79); break;  // End
-                case 'H': PushExt(71); break;  // Home
-                case 'P': PushExt(59); break;  // F1
-                case 'Q': PushExt(60); break;  // F2
-                case 'R': PushExt(61); break;  // F3
-                case 'S': PushExt(62); break;  // F4
-                default: break;
+                case 'A':  // Up
+                    PushExt(72);
+                    break;
+                case 'B':  // Down
+                    PushExt(80);
+                    break;
+                case 'C':  // Right
+                    PushExt(77);
+                    break;
+                case 'D':  // Left
+                    PushExt(75);
+                    break;
+                case 'F':  // End
+                    PushExt(79);
+                    break;
+                case 'H':  // Home
+                    PushExt(71);
+                    break;
+                case 'P':  // F1
+                    PushExt(59);
+                    break;
+                case 'Q':  // F2
+                    PushExt(60);
+                    break;
+                case 'R':  // F3
+                    PushExt(61);
+                    break;
+                case 'S':  // F4
+                    PushExt(62);
+                    break;
+                default:
+                    break;
             }
             return kDone;
 

@@ -58,9 +58,9 @@ public:
     std::uint8_t FAltKey(char Ch);
 
     // Inner steps, callable all the same.
-    char TTYRecvChar();  // next raw byte, 0 when none could be had
-    void PushKey(char Ch);  // dropped when the key ring is full
-    char PopKey();          // 0 when the key ring is empty
+    char TTYRecvChar();            // next raw byte, 0 when none could be had
+    void PushKey(char Ch);         // dropped when the key ring is full
+    char PopKey();                 // 0 when the key ring is empty
     void PushExt(std::uint8_t B);  // 0, then B
 
 private:

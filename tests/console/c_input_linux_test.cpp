@@ -49,108 +49,108 @@ const KeyCase kKeyCases[] = {
     {"two keys in one read", {{"ab", 0}}, {'a', 'b'}, 0},
 
     // After ESC.
-    {"lone ESC", {{"\x1b", 0}}, {27}, 10},
-    {"ESC LF", {{"\x1b\n", 0}}, {10}, 10},
-    {"ESC ESC", {{"\x1b\x1b", 0}}, {27, 27}, 10},
-    {"Alt+a", {{"\x1b" "a", 0}}, {0, 30}, 10},
-    {"Alt+z", {{"\x1bz", 0}}, {0, 44}, 10},
-    {"Alt+1", {{"\x1b" "1", 0}}, {0, 120}, 10},
-    {"Alt+9", {{"\x1b" "9", 0}}, {0, 128}, 10},
-    {"Alt+0", {{"\x1b" "0", 0}}, {0, 129}, 10},
-    {"Alt+-", {{"\x1b-", 0}}, {0, 130}, 10},
-    {"Alt+=", {{"\x1b=", 0}}, {0, 131}, 10},
-    {"ESC upper-case letter is no Alt key", {{"\x1bQ", 0}}, {27, 'Q'}, 10},
-    {"ESC backtick", {{"\x1b`", 0}}, {27, '`'}, 10},
-    {"ESC brace", {{"\x1b{", 0}}, {27, '{'}, 10},
-    {"ESC slash", {{"\x1b/", 0}}, {27, '/'}, 10},
-    {"ESC colon", {{"\x1b:", 0}}, {27, ':'}, 10},
-    {"ESC NUL", {{S("\x1b\0", 2), 0}}, {27, 0}, 10},
-    {"ESC O cut short", {{"\x1bO", 0}}, {0}, 20},
-    {"ESC [ cut short", {{"\x1b[", 0}}, {0}, 20},
+    {"lone ESC", {{"\033", 0}}, {27}, 10},
+    {"ESC LF", {{"\033\n", 0}}, {10}, 10},
+    {"ESC ESC", {{"\033\033", 0}}, {27, 27}, 10},
+    {"Alt+a", {{"\033a", 0}}, {0, 30}, 10},
+    {"Alt+z", {{"\033z", 0}}, {0, 44}, 10},
+    {"Alt+1", {{"\0331", 0}}, {0, 120}, 10},
+    {"Alt+9", {{"\0339", 0}}, {0, 128}, 10},
+    {"Alt+0", {{"\0330", 0}}, {0, 129}, 10},
+    {"Alt+-", {{"\033-", 0}}, {0, 130}, 10},
+    {"Alt+=", {{"\033=", 0}}, {0, 131}, 10},
+    {"ESC upper-case letter is no Alt key", {{"\033Q", 0}}, {27, 'Q'}, 10},
+    {"ESC backtick", {{"\033`", 0}}, {27, '`'}, 10},
+    {"ESC brace", {{"\033{", 0}}, {27, '{'}, 10},
+    {"ESC slash", {{"\033/", 0}}, {27, '/'}, 10},
+    {"ESC colon", {{"\033:", 0}}, {27, ':'}, 10},
+    {"ESC NUL", {{S("\033\0", 2), 0}}, {27, 0}, 10},
+    {"ESC O cut short", {{"\033O", 0}}, {0}, 20},
+    {"ESC [ cut short", {{"\033[", 0}}, {0}, 20},
 
     // ESC [
-    {"Up", {{"\x1b[A", 0}}, {0, 72}, 20},
-    {"Down", {{"\x1b[B", 0}}, {0, 80}, 20},
-    {"Right", {{"\x1b[C", 0}}, {0, 77}, 20},
-    {"Left", {{"\x1b[D", 0}}, {0, 75}, 20},
-    {"keypad 5", {{"\x1b[G", 0}}, {'5'}, 20},
-    {"Home [H", {{"\x1b[H", 0}}, {0, 71}, 20},
-    {"End [K", {{"\x1b[K", 0}}, {0, 79}, 20},
-    {"Page Down [U", {{"\x1b[U", 0}}, {0, 81}, 20},
-    {"Page Up [V", {{"\x1b[V", 0}}, {0, 73}, 20},
-    {"End [4~", {{"\x1b[4~", 0}}, {0, 79}, 30},
-    {"Page Up [5~", {{"\x1b[5~", 0}}, {0, 73}, 30},
-    {"Page Down [6~", {{"\x1b[6~", 0}}, {0, 81}, 30},
-    {"End [4 then any byte dropped", {{"\x1b[4x", 0}}, {0, 79}, 30},
-    {"End [4 cut short keeps the key", {{"\x1b[4", 0}}, {0, 79}, 30},
-    {"unknown [F in arrival order", {{"\x1b[F", 0}}, {27, '[', 'F'}, 20},
-    {"ESC [ ESC", {{"\x1b[\x1b", 0}}, {27, '[', 27}, 20},
+    {"Up", {{"\033[A", 0}}, {0, 72}, 20},
+    {"Down", {{"\033[B", 0}}, {0, 80}, 20},
+    {"Right", {{"\033[C", 0}}, {0, 77}, 20},
+    {"Left", {{"\033[D", 0}}, {0, 75}, 20},
+    {"keypad 5", {{"\033[G", 0}}, {'5'}, 20},
+    {"Home [H", {{"\033[H", 0}}, {0, 71}, 20},
+    {"End [K", {{"\033[K", 0}}, {0, 79}, 20},
+    {"Page Down [U", {{"\033[U", 0}}, {0, 81}, 20},
+    {"Page Up [V", {{"\033[V", 0}}, {0, 73}, 20},
+    {"End [4~", {{"\033[4~", 0}}, {0, 79}, 30},
+    {"Page Up [5~", {{"\033[5~", 0}}, {0, 73}, 30},
+    {"Page Down [6~", {{"\033[6~", 0}}, {0, 81}, 30},
+    {"End [4 then any byte dropped", {{"\033[4x", 0}}, {0, 79}, 30},
+    {"End [4 cut short keeps the key", {{"\033[4", 0}}, {0, 79}, 30},
+    {"unknown [F in arrival order", {{"\033[F", 0}}, {27, '[', 'F'}, 20},
+    {"ESC [ ESC", {{"\033[\033", 0}}, {27, '[', 27}, 20},
 
     // ESC [ [
-    {"F1 [[A", {{"\x1b[[A", 0}}, {0, 59}, 30},
-    {"F2 [[B", {{"\x1b[[B", 0}}, {0, 60}, 30},
-    {"F3 [[C", {{"\x1b[[C", 0}}, {0, 61}, 30},
-    {"F4 [[D", {{"\x1b[[D", 0}}, {0, 62}, 30},
-    {"F5 [[E", {{"\x1b[[E", 0}}, {0, 63}, 30},
-    {"unknown [[F", {{"\x1b[[F", 0}}, {0}, 30},
-    {"[[ cut short", {{"\x1b[[", 0}}, {0}, 30},
+    {"F1 [[A", {{"\033[[A", 0}}, {0, 59}, 30},
+    {"F2 [[B", {{"\033[[B", 0}}, {0, 60}, 30},
+    {"F3 [[C", {{"\033[[C", 0}}, {0, 61}, 30},
+    {"F4 [[D", {{"\033[[D", 0}}, {0, 62}, 30},
+    {"F5 [[E", {{"\033[[E", 0}}, {0, 63}, 30},
+    {"unknown [[F", {{"\033[[F", 0}}, {0}, 30},
+    {"[[ cut short", {{"\033[[", 0}}, {0}, 30},
 
     // ESC [ 1
-    {"Home [1~", {{"\x1b[1~", 0}}, {0, 71}, 30},
-    {"F5 [15~", {{"\x1b[15~", 0}}, {0, 63}, 40},
-    {"F6 [17~", {{"\x1b[17~", 0}}, {0, 64}, 40},
-    {"F7 [18~", {{"\x1b[18~", 0}}, {0, 65}, 40},
-    {"F8 [19~", {{"\x1b[19~", 0}}, {0, 66}, 40},
-    {"unknown [16~", {{"\x1b[16~", 0}}, {0}, 40},
-    {"Ctrl+Up leaves its last byte", {{"\x1b[1;5A", 0}}, {0, 'A'}, 40},
-    {"unknown [15x", {{"\x1b[15x", 0}}, {0}, 40},
-    {"[15 cut short", {{"\x1b[15", 0}}, {0}, 40},
+    {"Home [1~", {{"\033[1~", 0}}, {0, 71}, 30},
+    {"F5 [15~", {{"\033[15~", 0}}, {0, 63}, 40},
+    {"F6 [17~", {{"\033[17~", 0}}, {0, 64}, 40},
+    {"F7 [18~", {{"\033[18~", 0}}, {0, 65}, 40},
+    {"F8 [19~", {{"\033[19~", 0}}, {0, 66}, 40},
+    {"unknown [16~", {{"\033[16~", 0}}, {0}, 40},
+    {"Ctrl+Up leaves its last byte", {{"\033[1;5A", 0}}, {0, 'A'}, 40},
+    {"unknown [15x", {{"\033[15x", 0}}, {0}, 40},
+    {"[15 cut short", {{"\033[15", 0}}, {0}, 40},
 
     // ESC [ 2
-    {"Insert [2~", {{"\x1b[2~", 0}}, {0, 82}, 30},
-    {"F9 [20~", {{"\x1b[20~", 0}}, {0, 67}, 40},
-    {"F10 [21~", {{"\x1b[21~", 0}}, {0, 68}, 40},
-    {"F11 [23~", {{"\x1b[23~", 0}}, {0, 133}, 40},
-    {"F12 [24~", {{"\x1b[24~", 0}}, {0, 134}, 40},
-    {"[25~", {{"\x1b[25~", 0}}, {0, 86}, 40},
-    {"[26~", {{"\x1b[26~", 0}}, {0, 87}, 40},
-    {"[28~", {{"\x1b[28~", 0}}, {0, 88}, 40},
-    {"[29~", {{"\x1b[29~", 0}}, {0, 89}, 40},
-    {"unknown [22~", {{"\x1b[22~", 0}}, {0}, 40},
-    {"unknown [27~", {{"\x1b[27~", 0}}, {0}, 40},
+    {"Insert [2~", {{"\033[2~", 0}}, {0, 82}, 30},
+    {"F9 [20~", {{"\033[20~", 0}}, {0, 67}, 40},
+    {"F10 [21~", {{"\033[21~", 0}}, {0, 68}, 40},
+    {"F11 [23~", {{"\033[23~", 0}}, {0, 133}, 40},
+    {"F12 [24~", {{"\033[24~", 0}}, {0, 134}, 40},
+    {"[25~", {{"\033[25~", 0}}, {0, 86}, 40},
+    {"[26~", {{"\033[26~", 0}}, {0, 87}, 40},
+    {"[28~", {{"\033[28~", 0}}, {0, 88}, 40},
+    {"[29~", {{"\033[29~", 0}}, {0, 89}, 40},
+    {"unknown [22~", {{"\033[22~", 0}}, {0}, 40},
+    {"unknown [27~", {{"\033[27~", 0}}, {0}, 40},
 
     // ESC [ 3
-    {"Delete [3~", {{"\x1b[3~", 0}}, {0, 83}, 30},
-    {"[31~", {{"\x1b[31~", 0}}, {0, 90}, 40},
-    {"[32~", {{"\x1b[32~", 0}}, {0, 91}, 40},
-    {"[33~", {{"\x1b[33~", 0}}, {0, 92}, 40},
-    {"[34~", {{"\x1b[34~", 0}}, {0, 93}, 40},
-    {"unknown [35~", {{"\x1b[35~", 0}}, {0}, 40},
+    {"Delete [3~", {{"\033[3~", 0}}, {0, 83}, 30},
+    {"[31~", {{"\033[31~", 0}}, {0, 90}, 40},
+    {"[32~", {{"\033[32~", 0}}, {0, 91}, 40},
+    {"[33~", {{"\033[33~", 0}}, {0, 92}, 40},
+    {"[34~", {{"\033[34~", 0}}, {0, 93}, 40},
+    {"unknown [35~", {{"\033[35~", 0}}, {0}, 40},
 
     // ESC O
-    {"Up OA", {{"\x1bOA", 0}}, {0, 72}, 20},
-    {"Down OB", {{"\x1bOB", 0}}, {0, 80}, 20},
-    {"Right OC", {{"\x1bOC", 0}}, {0, 77}, 20},
-    {"Left OD", {{"\x1bOD", 0}}, {0, 75}, 20},
-    {"End OF", {{"\x1bOF", 0}}, {0, 79}, 20},
-    {"Home OH", {{"\x1bOH", 0}}, {0, 71}, 20},
-    {"F1 OP", {{"\x1bOP", 0}}, {0, 59}, 20},
-    {"F2 OQ", {{"\x1bOQ", 0}}, {0, 60}, 20},
-    {"F3 OR", {{"\x1bOR", 0}}, {0, 61}, 20},
-    {"F4 OS", {{"\x1bOS", 0}}, {0, 62}, 20},
-    {"unknown Ox", {{"\x1bOx", 0}}, {0}, 20},
+    {"Up OA", {{"\033OA", 0}}, {0, 72}, 20},
+    {"Down OB", {{"\033OB", 0}}, {0, 80}, 20},
+    {"Right OC", {{"\033OC", 0}}, {0, 77}, 20},
+    {"Left OD", {{"\033OD", 0}}, {0, 75}, 20},
+    {"End OF", {{"\033OF", 0}}, {0, 79}, 20},
+    {"Home OH", {{"\033OH", 0}}, {0, 71}, 20},
+    {"F1 OP", {{"\033OP", 0}}, {0, 59}, 20},
+    {"F2 OQ", {{"\033OQ", 0}}, {0, 60}, 20},
+    {"F3 OR", {{"\033OR", 0}}, {0, 61}, 20},
+    {"F4 OS", {{"\033OS", 0}}, {0, 62}, 20},
+    {"unknown Ox", {{"\033Ox", 0}}, {0}, 20},
 
     // Arrival times: each further byte has 10 ms after the one before it.
-    {"Alt key 5 ms after ESC", {{"\x1b", 0}, {"a", 5}}, {0, 30}, 10},
-    {"Alt key 10 ms after ESC", {{"\x1b", 0}, {"a", 10}}, {0, 30}, 10},
-    {"letter 15 ms after ESC", {{"\x1b", 0}, {"a", 15}}, {27, 'a'}, 15},
-    {"A 15 ms after ESC [", {{"\x1b[", 0}, {"A", 15}}, {0, 72}, 20},
-    {"A 25 ms after ESC [", {{"\x1b[", 0}, {"A", 25}}, {0, 'A'}, 25},
-    {"[ at 5 then A at 15", {{"\x1b", 0}, {"[", 5}, {"A", 15}}, {0, 72}, 20},
-    {"[ at 5 then A at 21", {{"\x1b", 0}, {"[", 5}, {"A", 21}}, {0, 'A'}, 21},
-    {"F5 a byte at a time", {{"\x1b", 0}, {"[", 9}, {"1", 19}, {"5", 29}, {"~", 39}}, {0, 63}, 40},
-    {"key typed during a sequence waits", {{"\x1b[A", 0}, {"b", 5}}, {0, 72, 'b'}, 20},
-    {"key after a sequence in the same read", {{"\x1b[Ab", 0}}, {0, 72, 'b'}, 20},
+    {"Alt key 5 ms after ESC", {{"\033", 0}, {"a", 5}}, {0, 30}, 10},
+    {"Alt key 10 ms after ESC", {{"\033", 0}, {"a", 10}}, {0, 30}, 10},
+    {"letter 15 ms after ESC", {{"\033", 0}, {"a", 15}}, {27, 'a'}, 15},
+    {"A 15 ms after ESC [", {{"\033[", 0}, {"A", 15}}, {0, 72}, 20},
+    {"A 25 ms after ESC [", {{"\033[", 0}, {"A", 25}}, {0, 'A'}, 25},
+    {"[ at 5 then A at 15", {{"\033", 0}, {"[", 5}, {"A", 15}}, {0, 72}, 20},
+    {"[ at 5 then A at 21", {{"\033", 0}, {"[", 5}, {"A", 21}}, {0, 'A'}, 21},
+    {"F5 a byte at a time", {{"\033", 0}, {"[", 9}, {"1", 19}, {"5", 29}, {"~", 39}}, {0, 63}, 40},
+    {"key typed during a sequence waits", {{"\033[A", 0}, {"b", 5}}, {0, 72, 'b'}, 20},
+    {"key after a sequence in the same read", {{"\033[Ab", 0}}, {0, 72, 'b'}, 20},
 };
 
 void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
@@ -212,7 +212,7 @@ TEST_F(Reader, CreateLeavesEveryFieldZeroAndTouchesNothing) {
 }
 
 TEST_F(Reader, SecondCodeOfAnExtendedKeyComesWithoutReadingOrWaiting) {
-    port.AddInput("\x1b[A", 0);
+    port.AddInput("\033[A", 0);
     EXPECT_EQ(in->ReadKey(), 0);
     const std::size_t reads = port.ReadCalls();
     const std::size_t waits = port.Waits().size();
@@ -224,7 +224,7 @@ TEST_F(Reader, SecondCodeOfAnExtendedKeyComesWithoutReadingOrWaiting) {
 }
 
 TEST_F(Reader, CutSequenceReturnsZeroAndTheNextReadKeyWaitsForANewKey) {
-    port.AddInput("\x1b[", 0);
+    port.AddInput("\033[", 0);
     port.AddInput("x", 500);
     EXPECT_EQ(in->ReadKey(), 0);
     EXPECT_EQ(port.Now(), 20);
@@ -329,7 +329,7 @@ TEST_F(Reader, OneReadNeverWrapsPastTheEndOfTheRing) {
 }
 
 TEST_F(Reader, TTYRecvCharGivesRawBytesUndecoded) {
-    port.AddInput("\x1b\x7f", 0);
+    port.AddInput("\033\x7f", 0);
     EXPECT_EQ(in->TTYRecvChar(), 27);
     EXPECT_EQ(Code(in->TTYRecvChar()), 127);
     EXPECT_EQ(in->TTYRecvChar(), 0);  // end of input
@@ -399,7 +399,7 @@ TEST(ReaderAtEndOfInput, StaysReadyAndPurgeEnds) {
 
 TEST_F(Reader, PurgeDiscardsWhatIsWaitingAndLeavesLaterKeys) {
     in->PushExt(80);
-    port.AddInput("abc\x1b[A\x1b[1", 0);
+    port.AddInput("abc\033[A\033[1", 0);
     port.AddInput("z", 500);
     in->PurgeInputData();
     EXPECT_EQ(in->KeyPut, in->KeySend);
@@ -451,7 +451,7 @@ TEST_F(Reader, KeyWaitAndKeyPressedAnswerAtOnceWhenSomethingWaits) {
     EXPECT_FALSE(in->SysKeyPressed());  // the key ring is not its business
     EXPECT_EQ(in->PopKey(), 'k');
 
-    port.AddInput("\x1b[A", 0);
+    port.AddInput("\033[A", 0);
     EXPECT_EQ(in->TTYRecvChar(), 27);  // two raw bytes left
     const std::size_t waits = port.Waits().size();
     EXPECT_TRUE(in->KeyWait(100));
@@ -509,7 +509,7 @@ TEST(ReaderOnATerminal, KeyWrittenToTheMasterSideIsDecoded) {
     ASSERT_EQ(tcgetattr(slave, &t), 0);
     cfmakeraw(&t);
     ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
-    const char key[] = "\x1b[A\x7f";
+    const char key[] = "\033[A\x7f";
     ASSERT_EQ(write(master, key, 4), 4);
 
     const pid_t pid = fork();
