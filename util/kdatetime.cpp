@@ -12,9 +12,8 @@
 namespace kdatetime {
 
 ShortString DayString[7] = {"Sun"_ss, "Mon"_ss, "Tue"_ss, "Wed"_ss, "Thu"_ss, "Fri"_ss, "Sat"_ss};
-ShortString MonthString[13] = {ShortString(),
-                               "Jan"_ss, "Feb"_ss, "Mar"_ss, "Apr"_ss, "May"_ss, "Jun"_ss,
-                               "Jul"_ss, "Aug"_ss, "Sep"_ss, "Oct"_ss, "Nov"_ss, "Dec"_ss};
+ShortString MonthString[13] = {ShortString(), "Jan"_ss, "Feb"_ss, "Mar"_ss, "Apr"_ss, "May"_ss, "Jun"_ss,
+                               "Jul"_ss,      "Aug"_ss, "Sep"_ss, "Oct"_ss, "Nov"_ss, "Dec"_ss};
 std::uint8_t Days_Per_Month[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 ShortString Months[12] = {"Jan"_ss, "Feb"_ss, "Mar"_ss, "Apr"_ss, "May"_ss, "Jun"_ss,
                           "Jul"_ss, "Aug"_ss, "Sep"_ss, "Oct"_ss, "Nov"_ss, "Dec"_ss};
@@ -43,7 +42,8 @@ std::int32_t PackDos(const DateTime& dt) {
     std::uint32_t p = (static_cast<std::uint32_t>(dt.Year) - 1980u) << 25;
     p += static_cast<std::uint32_t>(dt.Month) << 21;
     p += static_cast<std::uint32_t>(dt.Day) << 16;
-    p += (static_cast<std::uint32_t>(dt.Hour) * 2048u + static_cast<std::uint32_t>(dt.Min) * 32u + dt.Sec / 2u) &
+    p += (static_cast<std::uint32_t>(dt.Hour) * 2048u + static_cast<std::uint32_t>(dt.Min) * 32u +
+          dt.Sec / 2u) &
          0xFFFFu;
     return static_cast<std::int32_t>(p);
 }
@@ -86,7 +86,8 @@ std::int32_t CurDateJulian() {
 
 std::int32_t TimerSeconds() {
     platform::LocalTime t = platform::Now();
-    return Wrap32(static_cast<std::int64_t>(t.hour) * 3600 + static_cast<std::int64_t>(t.minute) * 60 + t.second);
+    return Wrap32(static_cast<std::int64_t>(t.hour) * 3600 + static_cast<std::int64_t>(t.minute) * 60 +
+                  t.second);
 }
 
 std::int32_t TimerMinutes() {
@@ -210,12 +211,14 @@ void PackUnixTime(DateTime DT, std::int32_t& T) {
     const std::uint16_t y = static_cast<std::uint16_t>(DT.Year - 1970);
     const std::uint16_t m = static_cast<std::uint16_t>(DT.Month - 1);
     const std::uint16_t d = static_cast<std::uint16_t>(DT.Day - 1);
-    std::int64_t t = DT.Sec + static_cast<std::int64_t>(DT.Min) * 60 + static_cast<std::int64_t>(DT.Hour) * 3600;
+    std::int64_t t =
+        DT.Sec + static_cast<std::int64_t>(DT.Min) * 60 + static_cast<std::int64_t>(DT.Hour) * 3600;
     if (LeapSince1970(y)) FebruaryLeap();
     // Months past the table (a month of 0 wraps to 65535, 13 and above run
     // past December) add no days.
     std::uint16_t days_this_year = d;
-    for (int i = 0; i < m && i < 12; ++i) days_this_year = static_cast<std::uint16_t>(days_this_year + Days_Per_Month[i]);
+    for (int i = 0; i < m && i < 12; ++i)
+        days_this_year = static_cast<std::uint16_t>(days_this_year + Days_Per_Month[i]);
     t += static_cast<std::int64_t>(days_this_year) * Secs_Per_Day;
     FebruaryRestore();
     t += static_cast<std::int64_t>(y) * Secs_Per_Year;
@@ -243,7 +246,9 @@ using kstrings::Int2Str;
 using kstrings::StrZero;
 
 // A month outside 1..12 (a packed month field runs to 15) has no name.
-ShortString MonthName(std::uint16_t month) { return month >= 1 && month <= 12 ? MonthString[month] : ShortString(); }
+ShortString MonthName(std::uint16_t month) {
+    return month >= 1 && month <= 12 ? MonthString[month] : ShortString();
+}
 
 ShortString YearField(std::int32_t year) { return Int2Str(year).Copy(3, 2); }
 
@@ -251,10 +256,14 @@ ShortString JoinDate(const ShortString& year, std::int32_t month, std::int32_t d
     const ShortString mm = StrZero(month);
     const ShortString dd = StrZero(day);
     switch (format) {
-        case 1: return mm + '/' + dd + '/' + year;
-        case 2: return dd + '/' + mm + '/' + year;
-        case 3: return year + '/' + mm + '/' + dd;
-        default: return ShortString();
+        case 1:
+            return mm + '/' + dd + '/' + year;
+        case 2:
+            return dd + '/' + mm + '/' + year;
+        case 3:
+            return year + '/' + mm + '/' + dd;
+        default:
+            return ShortString();
     }
 }
 
@@ -278,8 +287,14 @@ ShortString FormatDate(DateTime DT, const ShortString& Mask) {
     // Order matters: the long year before the short one, and the month name
     // last so that no other token reads its letters.
     const ShortString tokens[8] = {"YYYY"_ss, "YY"_ss, "MM"_ss, "DD"_ss, "HH"_ss, "II"_ss, "SS"_ss, "NNN"_ss};
-    const ShortString values[8] = {year,           year.Copy(3, 2), StrZero(DT.Month), StrZero(DT.Day),
-                                   StrZero(DT.Hour), StrZero(DT.Min), StrZero(DT.Sec),  MonthName(DT.Month)};
+    const ShortString values[8] = {year,
+                                   year.Copy(3, 2),
+                                   StrZero(DT.Month),
+                                   StrZero(DT.Day),
+                                   StrZero(DT.Hour),
+                                   StrZero(DT.Min),
+                                   StrZero(DT.Sec),
+                                   MonthName(DT.Month)};
     ShortString result = Mask;
     for (int i = 0; i < 8; ++i) result = kstrings::Replace(result, tokens[i], values[i]);
     return result;
@@ -342,10 +357,14 @@ ShortString TimeDos2Str(std::int32_t Date, bool Twelve) {
 ShortString TimeDos2StrMode(std::int32_t Date, std::uint8_t Mode) {
     const DateTime dt = DateDos2DT(Date);
     switch (Mode) {
-        case 0: return Clock24(dt.Hour, dt.Min);
-        case 1: return Clock12(dt.Hour, dt.Min);
-        case 2: return Clock24(dt.Hour, dt.Min) + ':' + StrZero(dt.Sec);
-        default: return ShortString();
+        case 0:
+            return Clock24(dt.Hour, dt.Min);
+        case 1:
+            return Clock12(dt.Hour, dt.Min);
+        case 2:
+            return Clock24(dt.Hour, dt.Min) + ':' + StrZero(dt.Sec);
+        default:
+            return ShortString();
     }
 }
 
@@ -373,20 +392,21 @@ ShortString SecToDHMS(std::int32_t ASec) {
 ShortString FormatUnixTime(std::int32_t T) {
     DateTime dt;
     UnpackUnixTime(T, dt);
-    return Int2DT(dt.Hour) + ':' + Int2DT(dt.Min) + ' ' + UInt2Str(dt.Day, 2) + '-' + UInt2Str(dt.Month, 2) + '-' +
-           UInt2Str(dt.Year, 4);
+    return Int2DT(dt.Hour) + ':' + Int2DT(dt.Min) + ' ' + UInt2Str(dt.Day, 2) + '-' + UInt2Str(dt.Month, 2) +
+           '-' + UInt2Str(dt.Year, 4);
 }
 
 ShortString FormatUnixDate(std::int32_t T) {
     DateTime dt;
     UnpackUnixTime(T, dt);
-    return kstrings::StrPadL(UInt2Str(dt.Day, 2), 2, '0') + '-' + kstrings::StrPadL(UInt2Str(dt.Month, 2), 2, '0') +
-           '-' + UInt2Str(dt.Year, 4);
+    return kstrings::StrPadL(UInt2Str(dt.Day, 2), 2, '0') + '-' +
+           kstrings::StrPadL(UInt2Str(dt.Month, 2), 2, '0') + '-' + UInt2Str(dt.Year, 4);
 }
 
 std::int32_t DaysAgo(std::int32_t Date, std::uint8_t DType) {
     switch (DType) {
-        case 1: return Wrap32(static_cast<std::int64_t>(CurDateJulian()) - Date);
+        case 1:
+            return Wrap32(static_cast<std::int64_t>(CurDateJulian()) - Date);
         case 2: {
             // The packed date's own year, not a two-digit year read back.
             const DateTime dt = DateDos2DT(Date);
@@ -394,7 +414,8 @@ std::int32_t DaysAgo(std::int32_t Date, std::uint8_t DType) {
             DateG2J(dt.Year, dt.Month, dt.Day, j);
             return Wrap32(static_cast<std::int64_t>(CurDateJulian()) - j);
         }
-        default: return 0;
+        default:
+            return 0;
     }
 }
 

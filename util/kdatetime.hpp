@@ -54,11 +54,11 @@ inline constexpr std::int32_t JulianDay2 = 1721119;
 inline constexpr std::int32_t DateC1970 = 2440588;
 
 // Name and month-length tables; writable, like any unit-level data.
-extern ShortString DayString[7];     // "Sun".."Sat"
-extern ShortString MonthString[13];  // [1] "Jan" .. [12] "Dec"; [0] is empty, no month
+extern ShortString DayString[7];         // "Sun".."Sat"
+extern ShortString MonthString[13];      // [1] "Jan" .. [12] "Dec"; [0] is empty, no month
 extern std::uint8_t Days_Per_Month[12];  // [0] January .. [11] December
-extern ShortString Months[12];       // "Jan".."Dec"
-extern ShortString Days[7];          // "Thu".."Wed" (1970-01-01 was a Thursday)
+extern ShortString Months[12];           // "Jan".."Dec"
+extern ShortString Days[7];              // "Thu".."Wed" (1970-01-01 was a Thursday)
 
 // ---- Clock readings (one reading of the platform clock each) ----
 

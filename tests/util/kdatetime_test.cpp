@@ -64,7 +64,8 @@ DateTime DT(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
 
 std::string Show(const DateTime& t) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.Year, t.Month, t.Day, t.Hour, t.Min, t.Sec);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.Year, t.Month, t.Day, t.Hour, t.Min,
+                  t.Sec);
     return buf;
 }
 
@@ -75,7 +76,9 @@ std::int32_t G2J(int y, int m, int d) {
 }
 
 // 0 = Sunday, from the day number (JD 0 was a Monday).
-int WeekdayOf(int y, int m, int d) { return static_cast<int>((static_cast<std::int64_t>(G2J(y, m, d)) + 1) % 7); }
+int WeekdayOf(int y, int m, int d) {
+    return static_cast<int>((static_cast<std::int64_t>(G2J(y, m, d)) + 1) % 7);
+}
 
 platform::LocalTime Local(int y, int mo, int d, int h, int mi, int s, int hs = 0) {
     platform::LocalTime t;
@@ -368,7 +371,8 @@ TEST(KDateTimeFaults, CurrentDateAndTimeComeFromOneReading) {
 
 TEST(KDateTimeFaults, DayOfWeekCountsFromSundayForEveryDate) {
     for (Ymd t{1980, 1, 1}; t.Before(Ymd{2108, 1, 1}); t.Next()) {
-        ASSERT_EQ(DayOfWeek(Packed(t.y, t.m, t.d)), WeekdayOf(t.y, t.m, t.d)) << t.y << "-" << t.m << "-" << t.d;
+        ASSERT_EQ(DayOfWeek(Packed(t.y, t.m, t.d)), WeekdayOf(t.y, t.m, t.d))
+            << t.y << "-" << t.m << "-" << t.d;
     }
     EXPECT_EQ(DayString[DayOfWeek(Packed(2024, 6, 1))].str(), "Sat");
     EXPECT_EQ(DayString[DayOfWeek(Packed(1999, 12, 31))].str(), "Fri");  // before March 2000
@@ -484,7 +488,8 @@ TEST(KDateTimeWriters, JulianWriterMatchesDateJ2GForYears1To9999) {
 }
 
 TEST(KDateTimeWriters, ExtremeDayNumbersWrapQuietly) {
-    for (std::int32_t j : {INT32_MIN, -68569, -1, 0, INT32_MAX}) EXPECT_LE(DateJulian2Str(j, 1).size(), 8) << j;
+    for (std::int32_t j : {INT32_MIN, -68569, -1, 0, INT32_MAX})
+        EXPECT_LE(DateJulian2Str(j, 1).size(), 8) << j;
 }
 
 TEST(KDateTimeWriters, TwelveHourClock) {
@@ -494,7 +499,7 @@ TEST(KDateTimeWriters, TwelveHourClock) {
         const char* plain;
     };
     const Case cases[] = {
-        {0, 30, "12:30a", "00:30"}, {11, 59, "11:59a", "11:59"}, {12, 5, "12:05p", "12:05"},
+        {0, 30, "12:30a", "00:30"},  {11, 59, "11:59a", "11:59"}, {12, 5, "12:05p", "12:05"},
         {13, 45, "01:45p", "13:45"}, {23, 59, "11:59p", "23:59"}, {1, 0, "01:00a", "01:00"},
     };
     for (const Case& c : cases) {
@@ -509,7 +514,9 @@ TEST(KDateTimeWriters, TwelveHourClock) {
 
 // A number must not slip into the Boolean form.
 template <class T>
-constexpr bool kBoolFormTakes = requires(T v) { TimeDos2Str(0, v); };
+constexpr bool kBoolFormTakes = requires(T v) {
+    TimeDos2Str(0, v);
+};
 static_assert(kBoolFormTakes<bool>);
 static_assert(!kBoolFormTakes<int>);
 static_assert(!kBoolFormTakes<std::uint8_t>);
@@ -551,8 +558,8 @@ TEST(KDateTimeWriters, NumberFields) {
         std::int32_t i;
         const char* want;
     };
-    for (const Case& c : {Case{0, "00"}, Case{7, "07"}, Case{42, "42"}, Case{123, "12"}, Case{-5, "-5"},
-                          Case{-15, "-1"}}) {
+    for (const Case& c :
+         {Case{0, "00"}, Case{7, "07"}, Case{42, "42"}, Case{123, "12"}, Case{-5, "-5"}, Case{-15, "-1"}}) {
         EXPECT_EQ(Int2DT(c.i).str(), c.want) << c.i;
     }
     struct UCase {
@@ -560,9 +567,16 @@ TEST(KDateTimeWriters, NumberFields) {
         const char* want;
     };
     const UCase ucases[] = {
-        {5, 2, "05"},        {2024, 4, "2024"}, {5, 4, "0  5"},         {123, 2, "123"},
-        {5, 0, "5"},         {5, -3, "5"},      {5, 100, "0         "}, {INT32_MIN, 1, "-214748364"},
-        {5, INT32_MIN, "5"}, {5, INT32_MAX, "0         "},
+        {5, 2, "05"},
+        {2024, 4, "2024"},
+        {5, 4, "0  5"},
+        {123, 2, "123"},
+        {5, 0, "5"},
+        {5, -3, "5"},
+        {5, 100, "0         "},
+        {INT32_MIN, 1, "-214748364"},
+        {5, INT32_MIN, "5"},
+        {5, INT32_MAX, "0         "},
     };
     for (const UCase& c : ucases) EXPECT_EQ(UInt2Str(c.i, c.l).str(), c.want) << c.i << "," << c.l;
     EXPECT_EQ(UStr2Int("42"_ss), 42);
@@ -595,8 +609,8 @@ TEST(KDateTimeReaders, DateValid) {
         {"02/31/24", true},  // the length of the month is not examined
         {"12/31", true},     // nor the year
         {"01-01-xx", true},  // nor the separators
-        {"13/01/24", false}, {"00/10/24", false}, {"01/00/24", false}, {"01/32/24", false},
-        {"", false},         {"1/5/24", false},   // "1/" and "/2" are no numbers
+        {"13/01/24", false}, {"00/10/24", false}, {"01/00/24", false},
+        {"01/32/24", false}, {"", false},         {"1/5/24", false},  // "1/" and "/2" are no numbers
         {"-1/01/24", false},
     };
     for (const Case& c : cases) EXPECT_EQ(DateValid(ShortString(c.text)), c.valid) << c.text;
