@@ -100,10 +100,68 @@ ShortString StrPadL(const ShortString& Str, std::uint8_t Len, char Ch) {
     return StrRep(Ch, static_cast<std::uint8_t>(Len - Str.size())) + Str;
 }
 
-ShortString StrZero(std::int32_t Num) {
-    ShortString t = Int2Str(Num);
-    if (t.size() == 1) return '0' + t;
-    return t.Copy(1, 2);
+ShortString StripChar(const ShortString& ALine, char ACh) {
+    ShortString r;
+    for (int i = 0; i < ALine.size(); ++i)
+        if (ALine[i] != ACh) r.Append(ALine[i]);
+    return r;
+}
+
+ShortString StrStripLow(const ShortString& Str) {
+    ShortString r;
+    for (int i = 0; i < Str.size(); ++i)
+        if (Str.Byte(i) >= 32) r.Append(Str[i]);
+    return r;
+}
+
+ShortString AddSlash(const ShortString& ALine) {
+    if (!ALine.empty() && ALine.back() == '/') return ALine;
+    return ALine + '/';  // a full text keeps its 255 bytes
+}
+
+ShortString NoSlash(const ShortString& ALine) {
+    ShortString r = ALine;
+    if (!r.empty() && r.back() == '/') r.SetLength(r.size() - 1);
+    return r;
+}
+
+ShortString BoolToStr(bool AValue, const ShortString& ATrue, const ShortString& AFalse) {
+    return AValue ? ATrue : AFalse;
+}
+
+ShortString Center(const ShortString& ALine) {
+    const int l = ALine.size();
+    if (l >= 80) return ALine;
+    return PadLeft(ALine, ' ', (80 - l) / 2 + l);
+}
+
+ShortString Right(const ShortString& ALine) { return PadLeft(ALine, ' ', 80); }
+
+ShortString StrPadC(const ShortString& Str, std::uint8_t Len, char Ch) {
+    if (Str.size() > Len) return Str.Copy(1, Len);
+    const int fill = Len - Str.size();
+    const auto n = static_cast<std::uint8_t>(fill / 2);
+    return StrRep(Ch, n) + Str + StrRep(Ch, static_cast<std::uint8_t>(n + fill % 2));
+}
+
+ShortString StrStripL(const ShortString& Str, char Ch) {
+    int i = 0;
+    while (i < Str.size() && Str[i] == Ch) ++i;
+    return Str.Copy(i + 1, Str.size() - i);
+}
+
+ShortString StrStripR(const ShortString& Str, char Ch) {
+    int n = Str.size();
+    while (n > 0 && Str[n - 1] == Ch) --n;
+    return Str.Copy(1, n);
+}
+
+ShortString StrStripB(const ShortString& Str, char Ch) { return StrStripR(StrStripL(Str, Ch), Ch); }
+
+ShortString StrResize(const ShortString& Str) {
+    int n = Str.size();
+    while (n > 0 && Str[n - 1] != ' ') --n;
+    return Str.Copy(1, n);
 }
 
 }  // namespace kstrings
