@@ -46,7 +46,7 @@ bool ParseInt32(const ShortString& s, std::int32_t* value) {
     }
 
     // Base 10 is a signed 64-bit read, the other bases an unsigned one.
-    const std::uint64_t limit = base != 10  ? UINT64_MAX
+    const std::uint64_t limit = base != 10 ? UINT64_MAX
                                 : negative ? std::uint64_t{1} << 63
                                            : (std::uint64_t{1} << 63) - 1;
     std::uint64_t magnitude = 0;

@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <ostream>
 
 // Readable failure messages: the text with its bytes escaped.
 void PrintTo(const ShortString& s, std::ostream* os) { ::testing::internal::UniversalPrint(s.str(), os); }
@@ -112,11 +111,14 @@ TEST(Replace, Rule) {
     };
     const Case cases[] = {
         {"ABab", "ab", "X", "XX"},
-        {"abc", "b", "xBx", "abc"},  // the new text holds the old one
-        {"abbb", "ab", "a", "a"},    // every search starts again at 1
+        // The new text holds the old one: nothing is replaced.
+        {"abc", "b", "xBx", "abc"},
+        // Every search starts again at position 1.
+        {"abbb", "ab", "a", "a"},
         {"abc", "", "X", "abc"},
         {"dd/mm/yyyy", "yyyy", "2024", "dd/mm/2024"},
-        {"aXb", "x", "yy", "ayyb"},  // ANew keeps its own case
+        // The inserted text keeps its own case.
+        {"aXb", "x", "yy", "ayyb"},
         {"", "a", "b", ""},
     };
     for (const Case& c : cases)
@@ -264,18 +266,17 @@ TEST(StrWordCount, BlankAndOtherSeparators) {
         int count;
     };
     const Case cases[] = {
-        {"", ' ', 0},        {"", ';', 0},           {"   ", ' ', 0},       {"  one two", ' ', 2},
-        {"one  two", ' ', 2}, {"one two ", ' ', 3},   {"a b ", ' ', 3},      {"a;;b", ';', 3},
-        {";a", ';', 2},       {"abc", ';', 1},        {"a;b;", ';', 3},      {";", ';', 2},
-        {" ; ", ';', 2},      {"\ta\tb", '\t', 3},    {"one", ' ', 1},
+        {"", ' ', 0},         {"", ';', 0},     {"   ", ' ', 0},  {"  one two", ' ', 2}, {"one  two", ' ', 2},
+        {"one two ", ' ', 3}, {"a b ", ' ', 3}, {"a;;b", ';', 3}, {";a", ';', 2},        {"abc", ';', 1},
+        {"a;b;", ';', 3},     {";", ';', 2},    {" ; ", ';', 2},  {"\ta\tb", '\t', 3},   {"one", ' ', 1},
     };
     for (const Case& c : cases) EXPECT_EQ(StrWordCount(S(c.text), c.ch), c.count) << '"' << c.text << '"';
 }
 
 TEST(StrWordCount, CountWrapsAt256) {
-    EXPECT_EQ(StrWordCount(S(Rep(255, ';')), ';'), 0);       // 256 fields
+    EXPECT_EQ(StrWordCount(S(Rep(255, ';')), ';'), 0);  // 256 fields
     EXPECT_EQ(StrWordCount(S(Rep(254, ';')), ';'), 255);
-    EXPECT_EQ(StrWordCount(S(Rep(255, ' ')), ' '), 0);       // blanks only: no word
+    EXPECT_EQ(StrWordCount(S(Rep(255, ' ')), ' '), 0);  // blanks only: no word
     std::string words;
     for (int i = 0; i < 127; ++i) words += "a ";
     EXPECT_EQ(StrWordCount(S(words), ' '), 128);  // the trailing blank counts
@@ -324,8 +325,8 @@ TEST(StrWordPos, Starts) {
         int pos;
     };
     const Case cases[] = {
-        {1, "a;b", ';', 1},  {2, "a;;b", ';', 4}, {3, "a;;b", ';', 4},    {2, "abc", ';', 1},
-        {2, "a;", ';', 3},   {3, "a;;", ';', 4},  {0, "a;b", ';', 1},     {2, ";a", ';', 2},
+        {1, "a;b", ';', 1},       {2, "a;;b", ';', 4},         {3, "a;;b", ';', 4}, {2, "abc", ';', 1},
+        {2, "a;", ';', 3},        {3, "a;;", ';', 4},          {0, "a;b", ';', 1},  {2, ";a", ';', 2},
         {2, "  one two", ' ', 3}, {3, "one   two x", ' ', 11},
     };
     for (const Case& c : cases)
@@ -449,8 +450,7 @@ TEST(StrWrap, Splits) {
 
 TEST(StrZero, TwoCharacters) {
     const std::pair<std::int32_t, std::string_view> cases[] = {
-        {0, "00"}, {7, "07"}, {42, "42"}, {99, "99"}, {123, "12"}, {-5, "-5"}, {-15, "-1"},
-        {INT32_MIN, "-2"},
+        {0, "00"}, {7, "07"}, {42, "42"}, {99, "99"}, {123, "12"}, {-5, "-5"}, {-15, "-1"}, {INT32_MIN, "-2"},
     };
     for (const auto& [n, text] : cases) EXPECT_EQ(StrZero(n), text) << n;
 }
@@ -518,9 +518,17 @@ TEST(Real2Str, ExtremesStayWithin255) {
 
 TEST(StrComma, Groups) {
     const std::pair<std::int32_t, std::string_view> cases[] = {
-        {0, "0"},           {999, "999"},         {1000, "1,000"},          {-1000, "-1,000"},
-        {-123, "-123"},     {1234, "1,234"},      {123456, "123,456"},      {-123456, "-123,456"},
-        {1234567, "1,234,567"}, {INT32_MAX, "2,147,483,647"}, {INT32_MIN, "-2,147,483,648"},
+        {0, "0"},
+        {999, "999"},
+        {1000, "1,000"},
+        {-1000, "-1,000"},
+        {-123, "-123"},
+        {1234, "1,234"},
+        {123456, "123,456"},
+        {-123456, "-123,456"},
+        {1234567, "1,234,567"},
+        {INT32_MAX, "2,147,483,647"},
+        {INT32_MIN, "-2,147,483,648"},
     };
     for (const auto& [n, text] : cases) EXPECT_EQ(StrComma(n), text) << n;
 }
@@ -553,19 +561,22 @@ TEST(StrYN, ThreeCharacters) {
 
 TEST(Size2Str, Units) {
     const std::pair<std::int32_t, std::string_view> cases[] = {
-        {0, "    0b"},          {999, "  999b"},       {1000, " 1000b"},       {1001, "    1K"},
-        {1500, "    2K"},       {2500, "    3K"},      {999600, " 1000K"},     {1000000, " 1000K"},
-        {1000001, "    1M"},    {1000000000, " 1000M"}, {1000000001, "    1G"}, {2147483647, "    2G"},
-        {-1, "   -1b"},         {-12345, "-1234b"},    {INT32_MIN, "-2147b"},
+        {0, "    0b"},       {999, "  999b"},        {1000, " 1000b"},       {1001, "    1K"},
+        {1500, "    2K"},    {2500, "    3K"},       {999600, " 1000K"},     {1000000, " 1000K"},
+        {1000001, "    1M"}, {1000000000, " 1000M"}, {1000000001, "    1G"}, {2147483647, "    2G"},
+        {-1, "   -1b"},      {-12345, "-1234b"},     {INT32_MIN, "-2147b"},
     };
     for (const auto& [n, text] : cases) EXPECT_EQ(Size2Str(n), text) << n;
 }
 
 TEST(IsNumber, StripsBlanksOnly) {
     const std::pair<std::string_view, bool> cases[] = {
-        {"  42 ", true},   {"4 2", false},  {"$1F", true},   {"", false},        {"   ", false},
-        {"-", false},      {"\t42", true},  {"42\t", false}, {"99999999999", true},
-        {"9223372036854775808", false},      {"0", true},     {"x", false},
+        {"  42 ", true},       {"4 2", false},
+        {"$1F", true},         {"", false},
+        {"   ", false},        {"-", false},
+        {"\t42", true},        {"42\t", false},
+        {"99999999999", true}, {"9223372036854775808", false},
+        {"0", true},           {"x", false},
     };
     for (const auto& [text, result] : cases) EXPECT_EQ(IsNumber(S(text)), result) << '"' << text << '"';
 }
@@ -576,7 +587,7 @@ TEST(StrToIntDef, DefaultOnlyForMalformedText) {
         std::int32_t def, result;
     };
     const Case cases[] = {
-        {"17", 5, 17}, {"x", 5, 5}, {"", 5, 5}, {"17 ", 5, 5}, {"0", 5, 0},
+        {"17", 5, 17},  {"x", 5, 5},          {"", 5, 5},       {"17 ", 5, 5}, {"0", 5, 0},
         {" 17", 5, 17}, {"4294967296", 5, 0}, {"-$10", 5, -16}, {"$", -1, -1},
     };
     for (const Case& c : cases) EXPECT_EQ(StrToIntDef(S(c.text), c.def), c.result) << '"' << c.text << '"';
@@ -663,8 +674,8 @@ TEST(Byte2Pipe, Attributes) {
 
 TEST(StrStripMCI, EveryCode) {
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {"a|CLb|15c", "abc"}, {"ab|", "ab"}, {"|a", ""}, {"||ab", "b"}, {"abc|1", "abc"},
-        {"abc|15", "abc"},    {"plain", "plain"},
+        {"a|CLb|15c", "abc"}, {"ab|", "ab"},     {"|a", ""},         {"||ab", "b"},
+        {"abc|1", "abc"},     {"abc|15", "abc"}, {"plain", "plain"},
     };
     for (const auto& [text, result] : cases) EXPECT_EQ(StrStripMCI(S(text)), result) << text;
     EXPECT_EQ(StrStripMCI(S(Rep(254, 'a') + "|")), Rep(254, 'a'));
@@ -672,8 +683,8 @@ TEST(StrStripMCI, EveryCode) {
 
 TEST(StrMCILen, VisibleLength) {
     const std::pair<std::string_view, int> cases[] = {
-        {"|15Hello|", 6}, {"a|b", 3}, {"|ab|cd", 0}, {"", 0}, {"ab|1", 4}, {"ab|12", 2}, {"|12|", 1},
-        {"|CLx", 1},
+        {"|15Hello|", 6}, {"a|b", 3},   {"|ab|cd", 0}, {"", 0},
+        {"ab|1", 4},      {"ab|12", 2}, {"|12|", 1},   {"|CLx", 1},
     };
     for (const auto& [text, len] : cases) EXPECT_EQ(StrMCILen(S(text)), len) << text;
     EXPECT_EQ(StrMCILen(S(Rep(255, 'x'))), 255);
