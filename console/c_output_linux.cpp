@@ -1,0 +1,327 @@
+#include "c_output_linux.hpp"
+
+#include <cstring>
+
+#include "kstrings.hpp"
+#include "term_port.hpp"
+
+namespace c_output_linux {
+
+namespace {
+
+constexpr char kEsc = '\x1b';
+
+// Rows and columns the writer assumes whatever the terminal's size.
+constexpr int kCols = 80;
+constexpr int kRows = 25;
+
+void AppendNum(ShortString& s, int n) { s += kstrings::Int2Str(n); }
+
+ShortString Csi() {
+    ShortString s;
+    s += kEsc;
+    s += '[';
+    return s;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- lifecycle
+
+TOutputLinux::TOutputLinux(bool A) {
+    SetRawMode(true);
+    Active = A;
+    OutBufPos = 0;
+    FTextAttr = 7;  // what ESC "[0m" below leaves; nothing is sent for it
+    FWinTop = 1;
+    FWinBot = kRows;
+    ScreenSize = kRows;
+    FSetH = '|';
+    RawWriteStr("\x1b(U\x1b[0m"_ss);
+    ClearScreen();
+}
+
+TOutputLinux::~TOutputLinux() {
+    BufFlush();
+    SetRawMode(false);
+}
+
+void TOutputLinux::SetRawMode(bool SetOn) {
+    platform::TermPort& port = platform::Port();
+    if (SetOn) {
+        termios t{};
+        if (port.GetAttr(&t) != 0) {
+            // Nothing read, nothing applied; the restore then applies nothing.
+            FTermInfoRead = false;
+            return;
+        }
+        TermInfo = t;
+        FTermInfoRead = true;
+        ::cfmakeraw(&t);
+        port.SetAttr(t);
+    } else if (FTermInfoRead) {
+        port.SetAttr(TermInfo);
+    }
+}
+
+// ---------------------------------------------------------------- output buffer
+
+void TOutputLinux::AddBytes(const char* p, int n) {
+    while (n > 0) {
+        int room = ConBufSize - OutBufPos;
+        if (room == 0) return;  // inactive and full: the rest is dropped
+        int take = n < room ? n : room;
+        std::memcpy(OutBuffer + OutBufPos, p, static_cast<std::size_t>(take));
+        OutBufPos = static_cast<std::uint16_t>(OutBufPos + take);
+        p += take;
+        n -= take;
+        if (OutBufPos == ConBufSize) BufFlush();
+    }
+}
+
+void TOutputLinux::BufAddStr(const ShortString& Str) { AddBytes(Str.data(), Str.size()); }
+
+void TOutputLinux::BufFlush() {
+    if (OutBufPos == 0 || !Active) return;
+    // The result is not examined: the bytes count as sent.
+    platform::Port().Write(OutBuffer, OutBufPos);
+    OutBufPos = 0;
+}
+
+void TOutputLinux::RawWriteStr(const ShortString& Str) {
+    platform::Port().Write(Str.data(), static_cast<std::size_t>(Str.size()));
+}
+
+// ---------------------------------------------------------------- attributes
+
+int TOutputLinux::BuildSgr(std::uint8_t Attr, char* out) const {
+    if (Attr == FTextAttr) return 0;
+    int fg = Attr & 15;
+    int bg = Attr >> 4;
+    int old_fg = FTextAttr & 15;
+    int old_bg = FTextAttr >> 4;
+
+    // Codes go after the leading ESC "[".
+    int n = 2;
+    auto add = [&](char code) {
+        if (n > 2) out[n++] = ';';
+        out[n++] = code;
+    };
+    out[0] = kEsc;
+    out[1] = '[';
+    // Bright foreground and blink cannot be switched off one by one: leaving
+    // either goes through a full reset.
+    if (old_fg != 7 || fg == 7 || (old_bg >= 8 && bg < 8)) {
+        add('0');
+        old_fg = 7;
+        old_bg = 0;
+    }
+    if (fg >= 8 && old_fg < 8) {
+        add('1');
+        old_fg |= 8;
+    }
+    if ((bg & 8) != (old_bg & 8)) {
+        add('5');
+        old_bg |= 8;
+    }
+    if (fg != old_fg) {
+        add('3');
+        out[n++] = AnsiTable[static_cast<std::size_t>(fg & 7)];
+    }
+    if (bg != old_bg) {
+        add('4');
+        out[n++] = AnsiTable[static_cast<std::size_t>(bg & 7)];
+    }
+    out[n++] = 'm';
+    return n;
+}
+
+ShortString TOutputLinux::AttrToAnsi(std::uint8_t Attr) const {
+    char seq[24];
+    int n = BuildSgr(Attr, seq);
+    return ShortString(std::string_view(seq, static_cast<std::size_t>(n)));
+}
+
+void TOutputLinux::SetTextAttr(std::uint8_t Attr) {
+    if (Attr == FTextAttr) return;
+    char seq[24];
+    int n = BuildSgr(Attr, seq);
+    AddBytes(seq, n);
+    FTextAttr = Attr;
+}
+
+// ---------------------------------------------------------------- cursor
+
+void TOutputLinux::GotoXY(std::uint8_t X, std::uint8_t Y) {
+    // The bounds are the assumed 80 x 25, not ScreenSize or the window.
+    if (Y < 1) Y = 1;
+    if (Y > kRows) Y = kRows;
+    if (X < 1) X = 1;
+    if (X > kCols) X = kCols;
+    ShortString s = Csi();
+    AppendNum(s, Y);
+    s += ';';
+    AppendNum(s, X);
+    s += 'H';
+    BufAddStr(s);
+    BufFlush();
+    FWhereX = X;
+    FWhereY = Y;
+}
+
+void TOutputLinux::GotoX(std::uint8_t X) { GotoXY(X, FWhereY); }
+
+void TOutputLinux::GotoY(std::uint8_t Y) { GotoXY(FWhereX, Y); }
+
+// ---------------------------------------------------------------- text
+
+void TOutputLinux::WriteChar(char Ch) {
+    AddByte(Ch);
+    switch (Ch) {
+        case '\b':
+            if (FWhereX > 1) --FWhereX;
+            break;
+        case '\n':
+            // Raw mode: a line feed does not return the carriage.
+            if (FWhereY < FWinBot) ++FWhereY;
+            BufFlush();
+            break;
+        case '\r':
+            FWhereX = 1;
+            break;
+        default:
+            if (InCopy(FWhereX, FWhereY)) {
+                c_types::TCharInfo& cell = Buffer.Data[FWhereY - 1][FWhereX - 1];
+                cell.Attributes = FTextAttr;
+                cell.UnicodeChar = Ch;
+            }
+            if (FWhereX < kCols) {
+                ++FWhereX;
+            } else {
+                // The copy never scrolls: at the window's last row the
+                // terminal scrolls and the copy stays behind.
+                FWhereX = 1;
+                if (FWhereY < FWinBot) ++FWhereY;
+                BufFlush();
+            }
+            break;
+    }
+}
+
+void TOutputLinux::WriteStr(const ShortString& Str) {
+    for (int i = 0; i < Str.size(); ++i) WriteChar(Str[i]);
+    BufFlush();
+}
+
+void TOutputLinux::WriteLine(const ShortString& Str) {
+    // The line end is cut with the text: 254 bytes keep only CR, 255 neither.
+    ShortString line = Str;
+    line += '\r';
+    line += '\n';
+    for (int i = 0; i < line.size(); ++i) WriteChar(line[i]);
+}
+
+void TOutputLinux::WriteXY(std::uint8_t X, std::uint8_t Y, std::uint8_t A, const ShortString& Text) {
+    std::uint8_t saved_attr = FTextAttr;
+    std::uint8_t saved_x = FWhereX;
+    std::uint8_t saved_y = FWhereY;
+    GotoXY(X, Y);
+    SetTextAttr(A);
+    WriteStr(Text);
+    SetTextAttr(saved_attr);
+    GotoXY(saved_x, saved_y);
+}
+
+// ---------------------------------------------------------------- clearing and window
+
+void TOutputLinux::ClearScreen() {
+    BufFlush();
+    c_types::TCharInfo fill{FTextAttr, ' '};
+    if (FWinTop == 1 && FWinBot == kRows) {
+        ShortString s = Csi();
+        s += "2J";
+        BufAddStr(s);
+        for (auto& row : Buffer.Data)
+            for (auto& cell : row) cell = fill;
+    } else {
+        for (int r = FWinTop; r <= FWinBot; ++r) {
+            ShortString s = Csi();
+            AppendNum(s, r);
+            s += ";1H";
+            s += kEsc;
+            s += "[K";
+            BufAddStr(s);
+            if (r >= 1 && r <= 50)
+                for (auto& cell : Buffer.Data[r - 1]) cell = fill;
+        }
+    }
+    GotoXY(1, FWinTop);
+}
+
+void TOutputLinux::ClearEOL() {
+    ShortString s = Csi();
+    s += 'K';
+    BufAddStr(s);
+}
+
+void TOutputLinux::SetWindow(std::uint8_t X1, std::uint8_t Y1, std::uint8_t X2, std::uint8_t Y2, bool Home) {
+    (void)X1;  // the window always spans all columns
+    (void)X2;
+    FWinTop = Y1;
+    FWinBot = Y2;
+    ShortString s = Csi();
+    AppendNum(s, Y1);
+    s += ';';
+    AppendNum(s, Y2);
+    s += 'r';
+    BufAddStr(s);
+    if (Home || FWhereY < Y1 || FWhereY > Y2) GotoXY(1, Y1);
+}
+
+void TOutputLinux::SetScreenSize(std::uint8_t Mode) {
+    FWinBot = Mode;
+    ScreenSize = Mode;
+    BufFlush();
+    ShortString s = Csi();
+    s += "8;";
+    AppendNum(s, Mode);
+    s += ";80t";
+    RawWriteStr(s);
+    SetWindow(1, 1, kCols, Mode, false);
+}
+
+void TOutputLinux::SetWindowTitle(const ShortString& Str) { (void)Str; }
+
+void TOutputLinux::ShowBuffer() {}
+
+// ---------------------------------------------------------------- screen copy and images
+
+char TOutputLinux::ReadCharXY(std::uint8_t X, std::uint8_t Y) const {
+    return InCopy(X, Y) ? Buffer.Data[Y - 1][X - 1].UnicodeChar : '\0';
+}
+
+std::uint8_t TOutputLinux::ReadAttrXY(std::uint8_t X, std::uint8_t Y) const {
+    return InCopy(X, Y) ? Buffer.Data[Y - 1][X - 1].Attributes : 0;
+}
+
+void TOutputLinux::GetScreenImage(c_types::TConsoleImageRec& Image) const {
+    std::memset(&Image, 0, sizeof Image);
+    std::memcpy(Image.Data, Buffer.Data, sizeof(c_types::TConsoleLineRec) * kRows);
+}
+
+void TOutputLinux::PutScreenImage(c_types::TConsoleImageRec Image) {
+    for (int y = 1; y <= kRows; ++y) {
+        GotoXY(1, static_cast<std::uint8_t>(y));  // flushes the row before
+        const c_types::TConsoleLineRec& row = Image.Data[y - 1];
+        std::memcpy(Buffer.Data[y - 1], row, sizeof row);
+        // The characters bypass WriteChar: sent unchanged, cursor fields
+        // untouched; a colour sequence only where the attribute changes.
+        for (const c_types::TCharInfo& cell : row) {
+            SetTextAttr(cell.Attributes);
+            AddByte(cell.UnicodeChar);
+        }
+    }
+    BufFlush();
+}
+
+}  // namespace c_output_linux

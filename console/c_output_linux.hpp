@@ -1,0 +1,106 @@
+// The screen writer: owns the terminal on descriptor 1. It keeps the terminal
+// in raw mode, collects output in a 1024-byte buffer written in one call per
+// flush, turns attribute changes into SGR sequences relative to the attribute
+// in force, moves the cursor, clears the screen or a window, and mirrors every
+// character it writes in an in-memory screen copy (`Buffer`) so that a whole
+// screen can be captured and painted again.
+//
+// Every write and every terminal-settings call goes through platform::Port().
+// The object is created with new and deleted by its owner: a run-time error
+// ends the program without running destructors.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <string_view>
+
+#include "c_types.hpp"
+#include "short_string.hpp"
+
+namespace c_output_linux {
+
+constexpr int ConIn = 0;  // declared beside ConOut; not used by the writer
+constexpr int ConOut = 1;
+constexpr int ConBufSize = 1024;
+// ANSI colour digit of each PC colour 0..7 (0-based index).
+inline constexpr std::string_view AnsiTable = "04261537";
+
+class TOutputLinux {
+public:
+    // Create: raw mode, default state, ESC "(U" ESC "[0m" sent at once, then
+    // the screen cleared (buffered only when `A` is false).
+    explicit TOutputLinux(bool A);
+    // Destroy: flushes, then puts back the settings saved by raw mode.
+    virtual ~TOutputLinux();
+
+    TOutputLinux(const TOutputLinux&) = delete;
+    TOutputLinux& operator=(const TOutputLinux&) = delete;
+
+    std::uint8_t TextAttr() const { return FTextAttr; }
+    std::uint8_t WhereX() const { return FWhereX; }
+    std::uint8_t WhereY() const { return FWhereY; }
+    char SetH() const { return FSetH; }
+
+    // The SGR sequence that takes the terminal from TextAttr to `Attr`;
+    // empty when they are equal. Changes nothing.
+    ShortString AttrToAnsi(std::uint8_t Attr) const;
+    void SetTextAttr(std::uint8_t Attr);
+    void BufAddStr(const ShortString& Str);
+    void BufFlush();
+    void RawWriteStr(const ShortString& Str);
+    void GotoXY(std::uint8_t X, std::uint8_t Y);
+    void GotoX(std::uint8_t X);
+    void GotoY(std::uint8_t Y);
+    void WriteChar(char Ch);
+    void WriteStr(const ShortString& Str);
+    void WriteLine(const ShortString& Str);
+    void WriteXY(std::uint8_t X, std::uint8_t Y, std::uint8_t A, const ShortString& Text);
+    void ClearScreen();
+    void ClearEOL();
+    void SetWindow(std::uint8_t X1, std::uint8_t Y1, std::uint8_t X2, std::uint8_t Y2, bool Home);
+    void SetScreenSize(std::uint8_t Mode);
+    void SetWindowTitle(const ShortString& Str);
+    void ShowBuffer();
+    // Outside 1..80 x 1..50 both give 0.
+    char ReadCharXY(std::uint8_t X, std::uint8_t Y) const;
+    std::uint8_t ReadAttrXY(std::uint8_t X, std::uint8_t Y) const;
+    void SetRawMode(bool SetOn);
+    void GetScreenImage(c_types::TConsoleImageRec& Image) const;
+    void PutScreenImage(c_types::TConsoleImageRec Image);
+
+private:
+    termios TermInfo{};
+    char OutBuffer[ConBufSize] = {};
+    std::uint16_t OutBufPos = 0;
+    std::uint8_t FTextAttr = 0;
+    std::uint8_t FWinTop = 0;
+    std::uint8_t FWinBot = 0;
+    std::uint8_t FWhereX = 0;
+    std::uint8_t FWhereY = 0;
+    char FSetH = '\0';
+
+public:
+    std::uint8_t ScreenSize = 0;
+    c_types::TConsoleImageRec Buffer{};
+    bool Active = false;
+
+private:
+    // Whether TermInfo holds settings actually read from the terminal; a
+    // restore never applies a record that was not read.
+    bool FTermInfoRead = false;
+
+    void AddBytes(const char* p, int n);
+    void AddByte(char c) {
+        if (OutBufPos < ConBufSize) {
+            OutBuffer[OutBufPos++] = c;
+            if (OutBufPos == ConBufSize) BufFlush();
+        }
+    }
+    // Writes the SGR sequence for `Attr` (at most 18 bytes) into `out`;
+    // returns its length, 0 when `Attr` is the current attribute.
+    int BuildSgr(std::uint8_t Attr, char* out) const;
+    bool InCopy(int X, int Y) const { return X >= 1 && X <= 80 && Y >= 1 && Y <= 50; }
+};
+
+}  // namespace c_output_linux
