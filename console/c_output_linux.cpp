@@ -101,52 +101,68 @@ int TOutputLinux::BuildSgr(std::uint8_t Attr, char* out) const {
     int old_fg = FTextAttr & 15;
     int old_bg = FTextAttr >> 4;
 
-    // Codes go after the leading ESC "[".
-    int n = 2;
-    auto add = [&](char code) {
-        if (n > 2) out[n++] = ';';
-        out[n++] = code;
-    };
-    out[0] = kEsc;
-    out[1] = '[';
+    // Every code is written with a ";" in front of it, starting at out[1];
+    // the "[" then overwrites the first code's separator. There is always a
+    // code: a changed attribute with foreground 7 kept, no reset, must
+    // change the foreground.
+    char* p = out + 1;
     // Bright foreground and blink cannot be switched off one by one: leaving
     // either goes through a full reset.
     if (old_fg != 7 || fg == 7 || (old_bg >= 8 && bg < 8)) {
-        add('0');
+        p[0] = ';';
+        p[1] = '0';
+        p += 2;
         old_fg = 7;
         old_bg = 0;
     }
     if (fg >= 8 && old_fg < 8) {
-        add('1');
+        p[0] = ';';
+        p[1] = '1';
+        p += 2;
         old_fg |= 8;
     }
     if ((bg & 8) != (old_bg & 8)) {
-        add('5');
+        p[0] = ';';
+        p[1] = '5';
+        p += 2;
         old_bg |= 8;
     }
     if (fg != old_fg) {
-        add('3');
-        out[n++] = AnsiTable[static_cast<std::size_t>(fg & 7)];
+        p[0] = ';';
+        p[1] = '3';
+        p[2] = AnsiTable[static_cast<std::size_t>(fg & 7)];
+        p += 3;
     }
     if (bg != old_bg) {
-        add('4');
-        out[n++] = AnsiTable[static_cast<std::size_t>(bg & 7)];
+        p[0] = ';';
+        p[1] = '4';
+        p[2] = AnsiTable[static_cast<std::size_t>(bg & 7)];
+        p += 3;
     }
-    out[n++] = 'm';
-    return n;
+    out[0] = kEsc;
+    out[1] = '[';
+    if (p == out + 1) ++p;  // no code: ESC "[m"
+    *p++ = 'm';
+    return static_cast<int>(p - out);
 }
 
 ShortString TOutputLinux::AttrToAnsi(std::uint8_t Attr) const {
-    char seq[24];
+    char seq[kMaxSgr];
     int n = BuildSgr(Attr, seq);
     return ShortString(std::string_view(seq, static_cast<std::size_t>(n)));
 }
 
 void TOutputLinux::SetTextAttr(std::uint8_t Attr) {
     if (Attr == FTextAttr) return;
-    char seq[24];
-    int n = BuildSgr(Attr, seq);
-    AddBytes(seq, n);
+    if (ConBufSize - OutBufPos > kMaxSgr) {
+        // Room for any sequence without reaching the 1024th byte: built in
+        // place (the hot path of a repaint).
+        OutBufPos = static_cast<std::uint16_t>(OutBufPos + BuildSgr(Attr, OutBuffer + OutBufPos));
+    } else {
+        char seq[kMaxSgr];
+        int n = BuildSgr(Attr, seq);
+        AddBytes(seq, n);
+    }
     FTextAttr = Attr;
 }
 

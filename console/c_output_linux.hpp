@@ -97,7 +97,9 @@ private:
             if (OutBufPos == ConBufSize) BufFlush();
         }
     }
-    // Writes the SGR sequence for `Attr` (at most 18 bytes) into `out`;
+    // Room for one SGR sequence; the longest, ESC "[0;1;5;3x;4xm", is 14 bytes.
+    static constexpr int kMaxSgr = 16;
+    // Writes the SGR sequence for `Attr` into `out` (kMaxSgr bytes of room);
     // returns its length, 0 when `Attr` is the current attribute.
     int BuildSgr(std::uint8_t Attr, char* out) const;
     bool InCopy(int X, int Y) const { return X >= 1 && X <= 80 && Y >= 1 && Y <= 50; }
