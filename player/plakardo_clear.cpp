@@ -1,0 +1,100 @@
+// The clear effects and the letter rain: blanks of attribute 0, or letters,
+// written straight through kcrt, so each write shows at once.
+#include <cstdint>
+
+#include "kcrt.hpp"
+#include "kstrings.hpp"
+#include "plakardo.hpp"
+#include "random.hpp"
+
+namespace PLAKARDO {
+
+namespace {
+
+constexpr int kCols = 80;
+constexpr int kRows = 25;
+
+void Wait() { kcrt::Delay(static_cast<std::uint16_t>(static_cast<std::uint32_t>(Retrace) & 0xFFFF)); }
+
+void Blank(int X, int Y) {
+    kcrt::WriteXY(static_cast<std::uint8_t>(X), static_cast<std::uint8_t>(Y), 0, " "_ss);
+}
+
+}  // namespace
+
+void ClsVertLines() {
+    for (int first = 2; first >= 1; --first) {
+        for (int X = first; X <= kCols; X += 2) {
+            for (int Y = 1; Y <= kRows; ++Y) {
+                Blank(X, Y);
+                Wait();
+            }
+        }
+    }
+}
+
+void ClsHorLines() {
+    const ShortString line = kstrings::StrRep(' ', kCols);
+    for (int Y = 1; Y <= kRows; ++Y) {
+        if (Y % 2 == 1) kcrt::WriteXY(1, static_cast<std::uint8_t>(Y), 0, line);
+        Wait();
+    }
+    kcrt::ClrScr();
+}
+
+void ClsQuarters() {
+    const ShortString half = kstrings::StrRep(' ', kCols / 2);
+    auto block = [&](int X, int Y1, int Y2) {
+        for (int Y = Y1; Y <= Y2; ++Y)
+            kcrt::WriteXY(static_cast<std::uint8_t>(X), static_cast<std::uint8_t>(Y), 0, half);
+    };
+    block(1, 1, 12);
+    Wait();
+    block(41, 13, 25);
+    Wait();
+    block(41, 1, 12);
+    Wait();
+    block(1, 13, 25);
+}
+
+void Clear1Char() {
+    platform::Randomize();
+    std::int32_t P = 4000;
+    while (P > 0) {
+        const int X = platform::Random(kCols) + 1;
+        const int Y = platform::Random(kRows) + 1;
+        Blank(X, Y);
+        if (X < kCols) Blank(X + 1, Y);
+        if (X > 1) Blank(X - 1, Y);
+        if (Y < kRows) Blank(X, Y + 1);
+        if (Y > 1) Blank(X, Y - 1);
+        --P;
+        Wait();
+    }
+}
+
+void Matrix() {
+    // The letters are the codes 124 to 169; each streak is coloured top to
+    // bottom from these four.
+    const std::uint8_t CL[4] = {8, 3, 7, 15};
+    int CLI = 0;
+    std::int32_t L = 200;
+    do {
+        const std::int32_t Coluna = platform::Random(kCols) + 1;
+        std::int32_t Linha = platform::Random(kRows) + 1;
+        for (int n = 0; n < 4; ++n) {
+            const int i = platform::Random(46) + 1;
+            ++Linha;
+            kcrt::TextColor(CL[CLI]);
+            CLI = (CLI + 1) % 4;
+            // Rows past 25 are taken as 25 by GotoXY.
+            kcrt::GotoXY(static_cast<std::uint8_t>(Coluna), static_cast<std::uint8_t>(Linha));
+            kcrt::WriteLn(ShortString(static_cast<char>(123 + i)));
+            kcrt::Delay(2);
+        }
+        --L;
+    } while (L != 0);
+    kcrt::ClrScr();
+}
+
+}  // namespace PLAKARDO

@@ -1,0 +1,179 @@
+// The transitions: each composes the next picture in a local image Monitor,
+// waits the step delay and paints Monitor whole.
+#include <cstdint>
+#include <cstring>
+
+#include "c_types.hpp"
+#include "kcrt.hpp"
+#include "plakardo.hpp"
+#include "random.hpp"
+
+namespace PLAKARDO {
+
+using c_types::TConsoleImageRec;
+
+namespace {
+
+constexpr int kCols = 80;
+constexpr int kRows = 25;
+
+// The waits take the low 16 bits of Retrace.
+void Wait() { kcrt::Delay(static_cast<std::uint16_t>(static_cast<std::uint32_t>(Retrace) & 0xFFFF)); }
+
+void Step(const TConsoleImageRec& Monitor) {
+    Wait();
+    kcrt::RestoreScreen(Monitor);
+}
+
+// Cell (X, Y), 1-based, of EImg into Monitor.
+void CopyCell(TConsoleImageRec& Monitor, int X, int Y) {
+    Monitor.Data[Y - 1][X - 1] = EImg.Data[Y - 1][X - 1];
+}
+
+void CopyColumn(TConsoleImageRec& Monitor, int X) {
+    for (int Y = 1; Y <= kRows; ++Y) CopyCell(Monitor, X, Y);
+}
+
+void CopyRow(TConsoleImageRec& Monitor, int Y) {
+    std::memcpy(Monitor.Data[Y - 1], EImg.Data[Y - 1], sizeof(c_types::TConsoleLineRec));
+}
+
+}  // namespace
+
+void OverRight() {
+    TConsoleImageRec Monitor;
+    kcrt::SaveScreen(Monitor);
+    for (int k = 1; k <= kCols; ++k) {
+        CopyColumn(Monitor, k);
+        Step(Monitor);
+    }
+}
+
+void OverLeft() {
+    TConsoleImageRec Monitor;
+    kcrt::SaveScreen(Monitor);
+    for (int k = 1; k <= kCols; ++k) {
+        CopyColumn(Monitor, kCols + 1 - k);
+        Step(Monitor);
+    }
+}
+
+void OverDown() {
+    TConsoleImageRec Monitor;
+    kcrt::SaveScreen(Monitor);
+    for (int k = 1; k <= kRows; ++k) {
+        CopyRow(Monitor, k);
+        Step(Monitor);
+    }
+}
+
+void OverUp() {
+    TConsoleImageRec Monitor;
+    kcrt::SaveScreen(Monitor);
+    for (int k = 1; k <= kRows; ++k) {
+        CopyRow(Monitor, kRows + 1 - k);
+        Step(Monitor);
+    }
+}
+
+void SlideUp() {
+    TConsoleImageRec Monitor = SImg;
+    for (int k = 1; k <= kRows; ++k) {
+        for (int Y = 2; Y <= kRows; ++Y)
+            std::memcpy(Monitor.Data[Y - 2], Monitor.Data[Y - 1], sizeof(c_types::TConsoleLineRec));
+        std::memcpy(Monitor.Data[kRows - 1], EImg.Data[k - 1], sizeof(c_types::TConsoleLineRec));
+        Step(Monitor);
+    }
+}
+
+void SlideDown() {
+    TConsoleImageRec Monitor = SImg;
+    for (int k = 1; k <= kRows; ++k) {
+        // Row 25 moves into row 26, which is never shown.
+        for (int Y = kRows; Y >= 1; --Y)
+            std::memcpy(Monitor.Data[Y], Monitor.Data[Y - 1], sizeof(c_types::TConsoleLineRec));
+        std::memcpy(Monitor.Data[0], EImg.Data[kRows - k], sizeof(c_types::TConsoleLineRec));
+        Step(Monitor);
+    }
+}
+
+void SlideLeft() {
+    TConsoleImageRec Monitor = SImg;
+    for (int k = 1; k <= kCols; ++k) {
+        for (int Y = 1; Y <= kRows; ++Y) {
+            c_types::TCharInfo* row = Monitor.Data[Y - 1];
+            std::memmove(row + 1, row, (kCols - 1) * sizeof(c_types::TCharInfo));
+            row[0] = EImg.Data[Y - 1][kCols - k];
+        }
+        Step(Monitor);
+    }
+}
+
+void DotRepaint() {
+    TConsoleImageRec Monitor = SImg;
+    platform::Randomize();
+    std::int32_t P = 4000;
+    while (P > 0) {
+        const int X = platform::Random(kCols) + 1;
+        const int Y = platform::Random(kRows) + 1;
+        CopyCell(Monitor, X, Y);
+        if (X < kCols) CopyCell(Monitor, X + 1, Y);
+        if (X > 1) CopyCell(Monitor, X - 1, Y);
+        if (Y < kRows) CopyCell(Monitor, X, Y + 1);
+        if (Y > 1) CopyCell(Monitor, X, Y - 1);
+        --P;
+        Wait();
+        if (P % 2 == 0) kcrt::RestoreScreen(Monitor);
+    }
+}
+
+void CurtainClose() {
+    TConsoleImageRec Monitor = SImg;
+    for (int k = 1; k <= kCols / 2; ++k) {
+        CopyColumn(Monitor, k);
+        CopyColumn(Monitor, kCols + 1 - k);
+        Step(Monitor);
+    }
+}
+
+void CurtainOpen() {
+    TConsoleImageRec Monitor = SImg;
+    for (int k = 1; k <= kCols / 2; ++k) {
+        CopyColumn(Monitor, kCols / 2 + 1 - k);
+        CopyColumn(Monitor, kCols / 2 + k);
+        Step(Monitor);
+    }
+}
+
+// The bars copy rows Y and 25 - Y for Y from 1 to 12: row 25 keeps the start
+// picture's row.
+void BarOpen() {
+    TConsoleImageRec Monitor = SImg;
+    for (int k = 1; k <= 12; ++k) {
+        CopyRow(Monitor, 13 - k);
+        CopyRow(Monitor, 12 + k);
+        Step(Monitor);
+    }
+}
+
+void BarClose() {
+    TConsoleImageRec Monitor = SImg;
+    for (int k = 1; k <= 12; ++k) {
+        CopyRow(Monitor, k);
+        CopyRow(Monitor, kRows - k);
+        Step(Monitor);
+    }
+}
+
+void VLines() {
+    TConsoleImageRec Monitor = SImg;
+    for (int pass = 1; pass <= 2; ++pass) {
+        for (int Y = 1; Y <= kRows; ++Y) {
+            Wait();
+            if (Y % 2 == (pass == 1 ? 1 : 0)) CopyRow(Monitor, Y);
+            kcrt::RestoreScreen(Monitor);
+        }
+    }
+}
+
+}  // namespace PLAKARDO

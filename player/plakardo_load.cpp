@@ -1,0 +1,497 @@
+// The picture loader: a byte stream of 8-bit characters and ANSI control
+// sequences turned into the cells of a screen image.
+//
+// Positions are kept as plain ints and brought into the image after every
+// move (columns 1..80, rows 1..50), so no cell write can leave the image
+// whatever the file holds. Parameters are still read as 8-bit values, as the
+// files were drawn for.
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "c_types.hpp"
+#include "files.hpp"
+#include "int_parse.hpp"
+#include "kcrt.hpp"
+#include "plakardo.hpp"
+#include "run_error.hpp"
+
+namespace PLAKARDO {
+
+using c_types::TConsoleImageRec;
+
+// ---- Word splitters -------------------------------------------------------
+
+std::uint8_t StrWordCount(const ShortString& Str, char Ch) {
+    const int n = Str.size();
+    if (n == 0) return 0;
+    int count = 0;
+    if (Ch == ' ') {
+        // Leading blanks are skipped; each later run of blanks counts once,
+        // a trailing run included.
+        int i = 0;
+        while (i < n && Str[i] == ' ') ++i;
+        if (i == n) return 0;
+        count = 1;
+        while (i < n) {
+            if (Str[i] == ' ') {
+                ++count;
+                while (i < n && Str[i] == ' ') ++i;
+            } else {
+                ++i;
+            }
+        }
+    } else {
+        count = 1;
+        for (int i = 0; i < n; ++i)
+            if (Str[i] == Ch) ++count;
+    }
+    return static_cast<std::uint8_t>(count & 0xFF);
+}
+
+ShortString StrWordGet(std::uint8_t Num, const ShortString& Str, char Ch) {
+    const int n = Str.size();
+    int i = 0;
+    if (Ch == ' ')
+        while (i < n && Str[i] == ' ') ++i;
+    if (Str.Pos(Ch, i + 1) == 0) return Ch == ' ' ? Str.Copy(i + 1, n) : Str;
+    int want = Num == 0 ? 1 : Num;
+    // Skip want - 1 separators (a run of blanks being one).
+    for (int w = 1; w < want; ++w) {
+        while (i < n && Str[i] != Ch) ++i;
+        if (i == n) return ShortString();
+        if (Ch == ' ')
+            while (i < n && Str[i] == ' ') ++i;
+        else
+            ++i;
+    }
+    int start = i;
+    while (i < n && Str[i] != Ch) ++i;
+    return Str.Copy(start + 1, i - start);
+}
+
+namespace {
+
+// PC colour of each ANSI colour number.
+constexpr std::int32_t AnsiColors[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr int kCols = 80;
+constexpr int kRows = 50;
+constexpr int kShownRows = 25;
+
+int ClampX(int x) { return x < 1 ? 1 : (x > kCols ? kCols : x); }
+int ClampY(int y) { return y < 1 ? 1 : (y > kRows ? kRows : y); }
+
+// The number a parameter text spells; false (with 0) when it is empty or
+// malformed. Plain short decimals, nearly every parameter of a real file, are
+// read here; everything else goes through the full reader.
+bool ReadNum(std::string_view t, std::int32_t& v) {
+    if (!t.empty() && t.size() <= 9) {
+        std::int32_t r = 0;
+        std::size_t i = 0;
+        for (; i < t.size(); ++i) {
+            unsigned d = static_cast<unsigned char>(t[i]) - '0';
+            if (d > 9) break;
+            r = r * 10 + static_cast<std::int32_t>(d);
+        }
+        if (i == t.size()) {
+            v = r;
+            return true;
+        }
+    }
+    return platform::ParseInt32(ShortString(t), &v);
+}
+
+// A parameter reduced to 8 bits, `dflt` for an empty or malformed text.
+int Param(std::string_view t, int dflt) {
+    std::int32_t v;
+    if (!ReadNum(t, v)) return dflt;
+    return static_cast<int>(static_cast<std::uint32_t>(v) & 0xFF);
+}
+// A parameter reduced to 8 bits, 0 for an empty or malformed text.
+int Param0(std::string_view t) { return Param(t, 0); }
+
+std::string_view FirstWord(std::string_view s) { return s.substr(0, s.find(';')); }
+
+// The state of one load and its inner operations. The bytes come from
+// [p, end); Refill (when set) supplies the next block.
+class TLoader {
+public:
+    explicit TLoader(TConsoleImageRec& img) : Img(img) {}
+
+    const std::uint8_t* p = nullptr;
+    const std::uint8_t* end = nullptr;
+    bool (*Refill)(void* ctx, const std::uint8_t*& p, const std::uint8_t*& end) = nullptr;
+    void* RefillCtx = nullptr;
+
+    void Run();
+
+private:
+    TConsoleImageRec& Img;
+    int FWhereX = 1;
+    int FWhereY = 1;
+    std::uint8_t FTextAttr = 7;
+    int SaveX = 1;
+    int SaveY = 1;
+    char LastCh = ' ';
+
+    bool Next(std::uint8_t& b) {
+        if (p == end && !(Refill && Refill(RefillCtx, p, end))) return false;
+        b = *p++;
+        return true;
+    }
+
+    // Primitives.
+    void FWrite(char ch) {
+        c_types::TCharInfo& cell = Img.Data[FWhereY - 1][FWhereX - 1];
+        cell.Attributes = FTextAttr;
+        cell.UnicodeChar = ch;
+        if (++FWhereX > kCols) {
+            FWhereX = 1;
+            if (++FWhereY > kShownRows) FWhereY = kShownRows;
+        }
+    }
+    void FGotoXY(int XX, int YY) {
+        FWhereX = ClampX(XX);
+        FWhereY = ClampY(YY);
+    }
+    void ClrEOL() {
+        for (int x = FWhereX; x <= kCols; ++x) {
+            c_types::TCharInfo& cell = Img.Data[FWhereY - 1][x - 1];
+            cell.Attributes = FTextAttr;
+            cell.UnicodeChar = ' ';
+        }
+    }
+    void FTextColor(std::int32_t CL) {
+        FTextAttr = static_cast<std::uint8_t>((FTextAttr & 0xF0) | (CL & 0x0F));
+    }
+    void FTextBackground(std::int32_t CL) {
+        FTextAttr = static_cast<std::uint8_t>(((FTextAttr & 0x0F) | (CL * 16)) & 0xFF);
+    }
+    void Blanks(int n) {
+        for (int i = 0; i < n; ++i) FWrite(' ');
+    }
+
+    // One control sequence; false when the picture ended inside it.
+    bool DoEsc();
+
+    // The finals' operations, each on its parameter text.
+    void InsertSpaces(std::string_view S) { Blanks(Param(FirstWord(S), 1)); }
+    void CursorUp(std::string_view S) { FGotoXY(FWhereX, FWhereY - Param(S, 1)); }
+    void CursorDown(std::string_view S) { FGotoXY(FWhereX, FWhereY + Param(S, 1)); }
+    void CursorRight(std::string_view S) { FGotoXY(FWhereX + Param(S, 1), FWhereY); }
+    void CursorLeft(std::string_view S) { FGotoXY(FWhereX - Param(S, 1), FWhereY); }
+    void LinesDown(std::string_view S) { FGotoXY(1, FWhereY + Param(S, 1)); }
+    void LinesUp(std::string_view S) { FGotoXY(1, FWhereY - Param(S, 1)); }
+    void GotoCol(std::string_view S) { FGotoXY(Param(S, FWhereX), FWhereY); }
+    void CursorMove(std::string_view S) {
+        std::size_t semi = S.find(';');
+        if (semi == std::string_view::npos) {
+            // A single parameter is the row; a missing one is 1.
+            FGotoXY(1, Param(S, 1));
+            return;
+        }
+        std::string_view rest = S.substr(semi + 1);
+        FGotoXY(Param0(FirstWord(rest)), Param0(S.substr(0, semi)));
+    }
+    void ClearLine(std::string_view S) {
+        switch (Param0(FirstWord(S))) {
+            case 0:
+                Blanks(kCols - FWhereX + 1);
+                break;
+            case 1:
+                Blanks(FWhereX);
+                break;
+            case 2:
+                ClrEOL();
+                FWhereX = 1;
+                break;
+            default:
+                break;
+        }
+    }
+    void EraseChars(std::string_view S) { Blanks(Param(FirstWord(S), 1)); }
+    void RepeatLastChar(std::string_view S) {
+        int n = Param(FirstWord(S), 1);
+        for (int i = 0; i < n; ++i) FWrite(LastCh);
+    }
+    void GotoLine(std::string_view S) { FGotoXY(FWhereX, Param(FirstWord(S), 1)); }
+    void AnsiColoring(std::string_view S, int Cnt);
+};
+
+void TLoader::Run() {
+    std::uint8_t b;
+    while (Next(b)) {
+        if (b == 13) continue;
+        if (b == 27) {
+            if (!DoEsc()) return;
+            continue;
+        }
+        if (b == 10) {
+            // A line break: no cell, LastCh unchanged.
+            FWhereX = 1;
+            if (++FWhereY > kShownRows) FWhereY = kShownRows;
+            continue;
+        }
+        FWrite(static_cast<char>(b));
+        LastCh = static_cast<char>(b);
+    }
+}
+
+bool TLoader::DoEsc() {
+    std::uint8_t b;
+    if (!Next(b)) return false;  // the introducer, whatever it is
+    char body[255];
+    int len = 0;
+    bool ended = false;
+    while (len < 255) {
+        if (!Next(b)) return false;
+        body[len++] = static_cast<char>(b);
+        if (b >= 0x40 && b <= 0x7E) {
+            ended = true;
+            break;
+        }
+    }
+    if (!ended) return true;  // 255 bytes without a final: no effect
+    const char C = body[len - 1];
+    const std::string_view S(body, static_cast<std::size_t>(len - 1));
+    int Cnt = 1;
+    for (char c : S)
+        if (c == ';') ++Cnt;
+    switch (C) {
+        case '@':
+            InsertSpaces(S);
+            break;
+        case 'A':
+            CursorUp(S);
+            break;
+        case 'B':
+            CursorDown(S);
+            break;
+        case 'C':
+            CursorRight(S);
+            break;
+        case 'D':
+            CursorLeft(S);
+            break;
+        case 'E':
+            LinesDown(S);
+            break;
+        case 'F':
+            LinesUp(S);
+            break;
+        case 'G':
+            GotoCol(S);
+            break;
+        case 'H':
+        case 'f':
+            CursorMove(S);
+            break;
+        case 'J': {
+            // The whole value, not reduced: only 2 clears, and it clears the
+            // terminal, not the image.
+            std::int32_t v = 0;
+            ReadNum(FirstWord(S), v);
+            if (v == 2) kcrt::ClrScr();
+            break;
+        }
+        case 'K':
+            ClearLine(S);
+            break;
+        case 'X':
+            EraseChars(S);
+            break;
+        case 'b':
+            RepeatLastChar(S);
+            break;
+        case 'd':
+            GotoLine(S);
+            break;
+        case 'm':
+            AnsiColoring(S, Cnt);
+            break;
+        case 's':
+            SaveX = FWhereX;
+            SaveY = FWhereY;
+            break;
+        case 'u':
+            FWhereX = SaveX;
+            FWhereY = SaveY;
+            break;
+        default:
+            break;  // another final: no effect
+    }
+    return true;
+}
+
+void TLoader::AnsiColoring(std::string_view S, int Cnt) {
+    std::size_t from = 0;
+    for (int I = 1; I <= Cnt; ++I) {
+        std::size_t semi = S.find(';', from);
+        std::string_view word =
+            S.substr(from, semi == std::string_view::npos ? std::string_view::npos : semi - from);
+        from = semi == std::string_view::npos ? S.size() : semi + 1;
+        const int W = Param0(word);
+        if (W == 0) {
+            FTextAttr = 7;
+        } else if (W == 1) {
+            FTextAttr = static_cast<std::uint8_t>(FTextAttr | 8);
+        } else if (W == 7) {
+            FTextAttr = static_cast<std::uint8_t>(((FTextAttr & 0x70) >> 4) + ((FTextAttr & 7) << 4));
+        } else if (W == 8) {
+            FTextAttr = 0;
+        } else if (W >= 30 && W <= 37) {
+            std::int32_t bright = (FTextAttr & 0x0F) >= 8 ? 8 : 0;
+            FTextColor((AnsiColors[W - 30] & 0xFF) + bright);
+        } else if (W >= 40 && W <= 47) {
+            FTextBackground(AnsiColors[W - 40] & 0xFF);
+        }
+    }
+}
+
+// ---- Where the picture ends -----------------------------------------------
+
+// The picture is the first PictureEnd bytes of a file of n bytes: all of it,
+// unless it ends with a SAUCE record, which is dropped together with its
+// comment block and the run of bytes 26 and 0 before them. At(off) gives the
+// byte at offset off (0 <= off < n).
+template <class ByteAt>
+std::int64_t PictureEnd(std::int64_t n, ByteAt&& At) {
+    if (n < 128) return n;
+    const std::int64_t rec = n - 128;
+    static constexpr char kSauce[] = "SAUCE00";
+    for (int i = 0; i < 7; ++i)
+        if (At(rec + i) != static_cast<std::uint8_t>(kSauce[i])) return n;
+    std::int64_t e = rec;
+    const int c = At(rec + 104);
+    const std::int64_t block = 5 + 64 * static_cast<std::int64_t>(c);
+    if (c > 0 && e >= block) {
+        static constexpr char kComnt[] = "COMNT";
+        bool comment = true;
+        for (int i = 0; i < 5 && comment; ++i)
+            comment = At(e - block + i) == static_cast<std::uint8_t>(kComnt[i]);
+        if (comment) e -= block;
+    }
+    while (e > 0) {
+        std::uint8_t b = At(e - 1);
+        if (b != 26 && b != 0) break;
+        --e;
+    }
+    return e;
+}
+
+// ---- The picture file -----------------------------------------------------
+
+// A picture file read in blocks: one read call per block, never per byte.
+// The first block read is the file's end (where a SAUCE record would be); a
+// file that fits in one block is never read twice.
+class TPictureFile {
+public:
+    static constexpr std::int32_t kBlock = 16384;
+
+    explicit TPictureFile(const ShortString& name) {
+        F.Assign(name);
+        // Pictures are only read: open them read-only whatever the
+        // process-wide mode says, and leave that mode as it was.
+        const std::uint8_t mode = platform::FileMode;
+        platform::FileMode = 0;
+        F.Reset(1);
+        platform::FileMode = mode;
+        platform::CheckIO();
+        Size = F.FileSize();
+        platform::CheckIO();
+    }
+
+    void Close() {
+        F.Close();
+        platform::CheckIO();
+    }
+
+    std::int64_t Size = 0;
+
+    std::uint8_t At(std::int64_t off) {
+        if (off < WinStart || off >= WinStart + WinLen) LoadWindow(off);
+        if (off >= WinStart + WinLen) return 0;  // the file shrank meanwhile
+        return Buf[off - WinStart];
+    }
+
+    // Points the loader at the first `e` bytes.
+    void Stream(TLoader& loader, std::int64_t e) {
+        if (WinStart == 0 && WinLen >= e) {
+            loader.p = Buf;
+            loader.end = Buf + e;
+            return;
+        }
+        F.Seek(0);
+        platform::CheckIO();
+        Remaining = e;
+        loader.Refill = &TPictureFile::RefillThunk;
+        loader.RefillCtx = this;
+    }
+
+private:
+    platform::File F;
+    std::uint8_t Buf[kBlock];
+    std::int64_t WinStart = 0;
+    std::int64_t WinLen = 0;
+    std::int64_t Remaining = 0;
+
+    // Reads the block that ends just after `off` (or starts the file).
+    void LoadWindow(std::int64_t off) {
+        std::int64_t start = off + 1 - kBlock;
+        if (start < 0) start = 0;
+        std::int64_t want = Size - start;
+        if (want > kBlock) want = kBlock;
+        F.Seek(start);
+        platform::CheckIO();
+        std::int32_t got = 0;
+        F.BlockRead(Buf, static_cast<std::int32_t>(want), &got);
+        platform::CheckIO();
+        WinStart = start;
+        WinLen = got;
+    }
+
+    static bool RefillThunk(void* ctx, const std::uint8_t*& p, const std::uint8_t*& end) {
+        return static_cast<TPictureFile*>(ctx)->RefillBlock(p, end);
+    }
+    bool RefillBlock(const std::uint8_t*& p, const std::uint8_t*& end) {
+        if (Remaining <= 0) return false;
+        const std::int32_t want = Remaining < kBlock ? static_cast<std::int32_t>(Remaining) : kBlock;
+        std::int32_t got = 0;
+        F.BlockRead(Buf, want, &got);
+        platform::CheckIO();
+        WinStart = -1;
+        WinLen = 0;
+        if (got <= 0) {
+            Remaining = 0;  // the file shrank meanwhile: the picture ends here
+            return false;
+        }
+        Remaining -= got;
+        p = Buf;
+        end = Buf + got;
+        return true;
+    }
+};
+
+}  // namespace
+
+void LoadAnsi(const ShortString& FN, TConsoleImageRec& Img) {
+    TPictureFile file(FN);
+    const std::int64_t e = PictureEnd(file.Size, [&](std::int64_t off) { return file.At(off); });
+    TLoader loader(Img);
+    if (e > 0) file.Stream(loader, e);
+    loader.Run();
+    file.Close();
+}
+
+void LoadAnsiData(std::string_view Data, TConsoleImageRec& Img) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(Data.data());
+    const std::int64_t e =
+        PictureEnd(static_cast<std::int64_t>(Data.size()), [&](std::int64_t off) { return bytes[off]; });
+    TLoader loader(Img);
+    loader.p = bytes;
+    loader.end = bytes + e;
+    loader.Run();
+}
+
+}  // namespace PLAKARDO

@@ -1,0 +1,408 @@
+// The transitions and the clear effects: their waits, every painted frame,
+// and what they leave on the screen, as a terminal would show it.
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "clock.hpp"
+#include "player_support.hpp"
+#include "random.hpp"
+
+namespace {
+
+using namespace player_test;
+using c_types::TConsoleImageRec;
+
+// The recording port, plus the number of chunks written at each sleep, so a
+// test can look at the screen as it stood at every wait.
+class StepPort final : public platform::TermPort {
+public:
+    platform::RecordingPort rec;
+    std::vector<std::size_t> chunks_at_sleep;
+
+    long Write(const void* buf, std::size_t n) override { return rec.Write(buf, n); }
+    int GetAttr(termios* t) override { return rec.GetAttr(t); }
+    int SetAttr(const termios& t) override { return rec.SetAttr(t); }
+    long Read(void* buf, std::size_t n) override { return rec.Read(buf, n); }
+    int WaitInput(int ms) override { return rec.WaitInput(ms); }
+    void Sleep(int ms) override {
+        chunks_at_sleep.push_back(rec.Chunks().size());
+        rec.Sleep(ms);
+    }
+};
+
+class EffectTest : public ::testing::Test {
+protected:
+    StepPort port;
+    platform::ScopedPort guard{port};
+    platform::FixedClock clock{{}, 1700000000};
+    platform::ScopedClock clock_guard{clock};
+    TConsoleImageRec screen = Pattern(3);  // what is on the screen before the effect
+    std::size_t start_chunk = 0;
+
+    void SetUp() override {
+        PLAKARDO::Scr = new c_output::TOutput(true);
+        PLAKARDO::Key = new c_input::TInput();
+        kcrt::Screen = PLAKARDO::Scr;
+        kcrt::Keyboard = PLAKARDO::Key;
+        PLAKARDO::SImg = Pattern(1);
+        PLAKARDO::EImg = Pattern(2);
+        PLAKARDO::Retrace = 20;
+        kcrt::RestoreScreen(screen);
+        start_chunk = port.rec.Chunks().size();
+        port.chunks_at_sleep.clear();
+    }
+    void TearDown() override {
+        PLAKARDO::OnExit();
+        kcrt::Screen = nullptr;
+        kcrt::Keyboard = nullptr;
+    }
+
+    const std::vector<std::string>& Chunks() const { return port.rec.Chunks(); }
+
+    // The terminal after the chunks [0, upto).
+    TermModel ScreenAt(std::size_t upto) const {
+        TermModel m;
+        for (std::size_t i = 0; i < upto; ++i) m.Feed(Chunks()[i]);
+        return m;
+    }
+    TermModel Final() const { return ScreenAt(Chunks().size()); }
+
+    // Calls `check(frame, model)` after every whole-screen paint of the effect.
+    int ForEachPaint(const std::function<void(int, const TermModel&)>& check) const {
+        TermModel m = ScreenAt(start_chunk);
+        int frame = 0;
+        for (std::size_t i = start_chunk; i < Chunks().size(); ++i) {
+            m.Feed(Chunks()[i]);
+            const std::string& prev = i > 0 ? Chunks()[i - 1] : std::string();
+            if (prev.size() >= 7 && prev.compare(prev.size() - 7, 7, "\x1b[25;1H") == 0) check(++frame, m);
+        }
+        return frame;
+    }
+
+    // The screen copy the console keeps agrees with the terminal.
+    void ExpectCopyMatches(const TermModel& m) const {
+        TConsoleImageRec copy;
+        kcrt::SaveScreen(copy);
+        EXPECT_TRUE(m.Shows(copy));
+    }
+};
+
+// Where a cell of a frame comes from.
+struct From {
+    bool second;  // EImg, else the start picture
+    int x, y;
+};
+
+struct Transition {
+    const char* name;
+    void (*run)();
+    bool from_screen;  // starts from the screen, else from SImg
+    int steps;
+    From (*cell)(int k, int x, int y);  // the cell (x, y) after step k
+};
+
+From S(int x, int y) { return {false, x, y}; }
+From E(int x, int y) { return {true, x, y}; }
+
+const Transition kTransitions[] = {
+    {"OverRight", PLAKARDO::OverRight, true, 80,
+     [](int k, int x, int y) { return x <= k ? E(x, y) : S(x, y); }},
+    {"OverLeft", PLAKARDO::OverLeft, true, 80,
+     [](int k, int x, int y) { return x >= 81 - k ? E(x, y) : S(x, y); }},
+    {"OverDown", PLAKARDO::OverDown, true, 25,
+     [](int k, int x, int y) { return y <= k ? E(x, y) : S(x, y); }},
+    {"OverUp", PLAKARDO::OverUp, true, 25,
+     [](int k, int x, int y) { return y >= 26 - k ? E(x, y) : S(x, y); }},
+    {"SlideUp", PLAKARDO::SlideUp, false, 25,
+     [](int k, int x, int y) { return y <= 25 - k ? S(x, y + k) : E(x, y - (25 - k)); }},
+    {"SlideDown", PLAKARDO::SlideDown, false, 25,
+     [](int k, int x, int y) { return y <= k ? E(x, 25 - k + y) : S(x, y - k); }},
+    {"SlideLeft", PLAKARDO::SlideLeft, false, 80,
+     [](int k, int x, int y) { return x <= k ? E(80 - k + x, y) : S(x - k, y); }},
+    {"CurtainClose", PLAKARDO::CurtainClose, false, 40,
+     [](int k, int x, int y) { return x <= k || x >= 81 - k ? E(x, y) : S(x, y); }},
+    {"CurtainOpen", PLAKARDO::CurtainOpen, false, 40,
+     [](int k, int x, int y) { return x >= 41 - k && x <= 40 + k ? E(x, y) : S(x, y); }},
+    {"BarOpen", PLAKARDO::BarOpen, false, 12,
+     [](int k, int x, int y) { return y >= 13 - k && y <= 12 + k ? E(x, y) : S(x, y); }},
+    {"BarClose", PLAKARDO::BarClose, false, 12,
+     [](int k, int x, int y) { return y <= k || (y >= 25 - k && y <= 24) ? E(x, y) : S(x, y); }},
+    {"VLines", PLAKARDO::VLines, false, 50,
+     [](int k, int x, int y) {
+         bool done = k <= 25 ? (y % 2 == 1 && y <= k) : (y % 2 == 1 || y <= k - 25);
+         return done ? E(x, y) : S(x, y);
+     }},
+};
+
+void PrintTo(const Transition& t, std::ostream* os) { *os << t.name; }
+
+class TransitionTest : public EffectTest, public ::testing::WithParamInterface<Transition> {};
+
+TEST_P(TransitionTest, EveryFrameAndEveryWait) {
+    const Transition& t = GetParam();
+    const TConsoleImageRec simg = PLAKARDO::SImg, eimg = PLAKARDO::EImg;
+    t.run();
+    const TConsoleImageRec& start = t.from_screen ? screen : simg;
+    EXPECT_EQ(port.rec.Sleeps(), std::vector<int>(static_cast<std::size_t>(t.steps), 20));
+    int bad = 0;
+    const int frames = ForEachPaint([&](int k, const TermModel& m) {
+        for (int y = 1; y <= 25; ++y)
+            for (int x = 1; x <= 80; ++x) {
+                From f = t.cell(k, x, y);
+                Cell want = CellOf(f.second ? eimg : start, f.x, f.y);
+                if (!(m.At(x, y) == want) && bad++ < 5)
+                    ADD_FAILURE() << t.name << " step " << k << " cell (" << x << "," << y << ")";
+            }
+    });
+    EXPECT_EQ(frames, t.steps);
+    ExpectCopyMatches(Final());
+    // The effects read the pictures and the delay and change none of them.
+    EXPECT_EQ(std::memcmp(&simg, &PLAKARDO::SImg, sizeof simg), 0);
+    EXPECT_EQ(std::memcmp(&eimg, &PLAKARDO::EImg, sizeof eimg), 0);
+    EXPECT_EQ(PLAKARDO::Retrace, 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, TransitionTest, ::testing::ValuesIn(kTransitions),
+                         [](const ::testing::TestParamInfo<Transition>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(EffectTest, WaitsTakeTheLow16BitsOfRetrace) {
+    struct {
+        std::int32_t retrace;
+        int wait;
+    } cases[] = {{0, 0}, {65536, 0}, {65536 + 7, 7}, {-1, 65535}};
+    for (const auto& c : cases) {
+        port.rec.ClearOutput();
+        PLAKARDO::Retrace = c.retrace;
+        std::size_t before = port.rec.Sleeps().size();
+        PLAKARDO::OverDown();
+        std::vector<int> waits(port.rec.Sleeps().begin() + static_cast<long>(before),
+                               port.rec.Sleeps().end());
+        EXPECT_EQ(waits, std::vector<int>(25, c.wait)) << c.retrace;
+    }
+}
+
+TEST_F(EffectTest, OverRightAsFirstWordStartsFromTheClearedScreen) {
+    // A fresh console: the screen that start-up cleared, blanks of attribute 7.
+    PLAKARDO::OnExit();
+    PLAKARDO::Scr = new c_output::TOutput(true);
+    PLAKARDO::Key = new c_input::TInput();
+    kcrt::Screen = PLAKARDO::Scr;
+    kcrt::Keyboard = PLAKARDO::Key;
+    start_chunk = Chunks().size();
+    PLAKARDO::OverRight();
+    ForEachPaint([&](int k, const TermModel& m) {
+        if (k == 40) {
+            EXPECT_EQ(m.At(40, 1), CellOf(PLAKARDO::EImg, 40, 1));
+            EXPECT_EQ(m.At(41, 1), (Cell{7, ' '}));
+        }
+    });
+    EXPECT_TRUE(Final().Shows(PLAKARDO::EImg));
+}
+
+TEST_F(EffectTest, RepeatedOverRightChangesNothingVisible) {
+    PLAKARDO::OverRight();
+    start_chunk = Chunks().size();
+    PLAKARDO::OverRight();
+    ForEachPaint([&](int, const TermModel& m) { EXPECT_TRUE(m.Shows(PLAKARDO::EImg)); });
+}
+
+TEST_F(EffectTest, DotRepaintPatchesAndPaintsEveryOtherStep) {
+    const TConsoleImageRec simg = PLAKARDO::SImg, eimg = PLAKARDO::EImg;
+    PLAKARDO::DotRepaint();
+    EXPECT_EQ(port.rec.Sleeps(), std::vector<int>(4000, 20));
+    int second = 0, other = 0;
+    TermModel last;
+    const int frames = ForEachPaint([&](int, const TermModel& m) { last = m; });
+    EXPECT_EQ(frames, 2000);
+    for (int y = 1; y <= 25; ++y)
+        for (int x = 1; x <= 80; ++x) {
+            if (last.At(x, y) == CellOf(eimg, x, y))
+                ++second;
+            else if (!(last.At(x, y) == CellOf(simg, x, y)))
+                ++other;
+        }
+    EXPECT_EQ(other, 0);
+    // 4000 patches of up to five cells over 2000 cells miss almost none.
+    EXPECT_GT(second, 1950);
+    ExpectCopyMatches(Final());
+    // The last paint came after the last patch: nothing is left unpainted.
+    TConsoleImageRec copy;
+    kcrt::SaveScreen(copy);
+    EXPECT_TRUE(last.Shows(copy));
+}
+
+TEST_F(EffectTest, DotRepaintInTheSameSecondDrawsTheSamePatches) {
+    PLAKARDO::Retrace = 0;
+    PLAKARDO::DotRepaint();
+    std::vector<std::string> first(Chunks().begin() + static_cast<long>(start_chunk), Chunks().end());
+    kcrt::RestoreScreen(screen);
+    start_chunk = Chunks().size();
+    PLAKARDO::DotRepaint();
+    std::vector<std::string> again(Chunks().begin() + static_cast<long>(start_chunk), Chunks().end());
+    EXPECT_EQ(first, again);
+    clock.SetUnix(1700000001);
+    kcrt::RestoreScreen(screen);
+    start_chunk = Chunks().size();
+    PLAKARDO::DotRepaint();
+    std::vector<std::string> later(Chunks().begin() + static_cast<long>(start_chunk), Chunks().end());
+    EXPECT_NE(first, later);
+}
+
+// ---- Clear effects -----------------------------------------------------------
+
+const Cell kBlank0{0, ' '};
+
+TEST_F(EffectTest, ClsQuartersBlanksQuarterByQuarter) {
+    PLAKARDO::ClsQuarters();
+    ASSERT_EQ(port.rec.Sleeps(), std::vector<int>(3, 20));
+    // The screen at each wait, then at the end: which quarters are blank.
+    auto blank_quarters = [](const TermModel& m) {
+        std::string s;
+        struct {
+            int x, y;
+        } corners[] = {{1, 1}, {41, 13}, {41, 1}, {1, 13}};
+        for (auto c : corners) {
+            bool all = true;
+            for (int y = c.y; y < c.y + (c.y == 1 ? 12 : 13); ++y)
+                for (int x = c.x; x < c.x + 40; ++x) all = all && m.At(x, y) == kBlank0;
+            s += all ? 'B' : '-';
+        }
+        return s;
+    };
+    EXPECT_EQ(blank_quarters(ScreenAt(port.chunks_at_sleep[0])), "B---");
+    EXPECT_EQ(blank_quarters(ScreenAt(port.chunks_at_sleep[1])), "BB--");
+    EXPECT_EQ(blank_quarters(ScreenAt(port.chunks_at_sleep[2])), "BBB-");
+    EXPECT_EQ(blank_quarters(Final()), "BBBB");
+    ExpectCopyMatches(Final());
+}
+
+TEST_F(EffectTest, ClsVertLinesEvenColumnsFirstAndCursorStays) {
+    kcrt::GotoXY(33, 7);
+    start_chunk = Chunks().size();
+    PLAKARDO::ClsVertLines();
+    ASSERT_EQ(port.rec.Sleeps(), std::vector<int>(2000, 20));
+    TermModel half = ScreenAt(port.chunks_at_sleep[999]);
+    // At the 1000th wait every even column is blank and no odd one.
+    for (int x = 1; x <= 80; ++x) {
+        bool blank = half.At(x, 12) == kBlank0;
+        EXPECT_EQ(blank, x % 2 == 0) << x;
+    }
+    TermModel m = Final();
+    for (int y = 1; y <= 25; ++y)
+        for (int x = 1; x <= 80; ++x) EXPECT_EQ(m.At(x, y), kBlank0);
+    EXPECT_EQ(kcrt::WhereX(), 33);
+    EXPECT_EQ(kcrt::WhereY(), 7);
+    EXPECT_EQ(m.X(), 33);
+    EXPECT_EQ(m.Y(), 7);
+}
+
+TEST_F(EffectTest, ClsHorLinesOddRowsThenAClearInTheCurrentAttribute) {
+    kcrt::RestoreScreen(PLAKARDO::SImg);  // "FIRST": the attribute is that of cell (80, 25)
+    const std::uint8_t last_attr = CellOf(PLAKARDO::SImg, 80, 25).attr;
+    start_chunk = Chunks().size();
+    port.chunks_at_sleep.clear();
+    PLAKARDO::ClsHorLines();
+    ASSERT_EQ(port.rec.Sleeps(), std::vector<int>(25, 20));
+    for (int k = 1; k <= 25; ++k) {
+        TermModel m = ScreenAt(port.chunks_at_sleep[static_cast<std::size_t>(k - 1)]);
+        for (int y = 1; y <= 25; ++y) {
+            bool blank = m.At(5, y) == kBlank0 && m.At(80, y) == kBlank0;
+            EXPECT_EQ(blank, y % 2 == 1 && y <= k) << "wait " << k << " row " << y;
+        }
+    }
+    TConsoleImageRec copy;
+    kcrt::SaveScreen(copy);
+    for (int y = 1; y <= 25; ++y)
+        for (int x = 1; x <= 80; ++x) EXPECT_EQ(CellOf(copy, x, y), (Cell{last_attr, ' '}));
+    ExpectCopyMatches(Final());
+}
+
+TEST_F(EffectTest, DotsClearLeavesOnlyBlanksAndOldCells) {
+    kcrt::GotoXY(10, 20);
+    start_chunk = Chunks().size();
+    PLAKARDO::Clear1Char();
+    EXPECT_EQ(port.rec.Sleeps(), std::vector<int>(4000, 20));
+    TermModel m = Final();
+    int blank = 0;
+    for (int y = 1; y <= 25; ++y)
+        for (int x = 1; x <= 80; ++x) {
+            if (m.At(x, y) == kBlank0)
+                ++blank;
+            else
+                EXPECT_EQ(m.At(x, y), CellOf(screen, x, y));
+        }
+    EXPECT_GT(blank, 1950);
+    EXPECT_EQ(m.X(), 10);
+    EXPECT_EQ(m.Y(), 20);
+    ExpectCopyMatches(m);
+}
+
+TEST_F(EffectTest, ClearsWithoutRetraceDoNotWait) {
+    PLAKARDO::Retrace = 0;
+    for (void (*run)() : {PLAKARDO::ClsQuarters, PLAKARDO::ClsHorLines, PLAKARDO::ClsVertLines}) {
+        run();
+    }
+    for (int w : port.rec.Sleeps()) EXPECT_EQ(w, 0);
+    EXPECT_EQ(port.rec.Now(), 0);
+}
+
+TEST_F(EffectTest, MatrixRainsStreaksThenClears) {
+    PLAKARDO::Retrace = 50;
+    PLAKARDO::Matrix();
+    ASSERT_EQ(port.rec.Sleeps(), std::vector<int>(800, 2));
+    // At each wait the letter just written is one of the 46, in the colour
+    // its place in the streak gives: 8, 3, 7, 15 from the top.
+    const std::uint8_t colours[4] = {8, 3, 7, 15};
+    int column = 0, row = 0;
+    std::size_t from = start_chunk;
+    TermModel m = ScreenAt(start_chunk);
+    for (int i = 0; i < 800; ++i) {
+        std::size_t upto = port.chunks_at_sleep[static_cast<std::size_t>(i)];
+        for (std::size_t c = from; c < upto; ++c) {
+            const std::string& chunk = Chunks()[c];
+            // The letter's cursor move: ESC "[" row ";" column "H".
+            std::size_t at = chunk.rfind("\x1b[");
+            std::size_t semi = chunk.find(';', at);
+            if (at != std::string::npos && semi != std::string::npos && chunk.back() == 'H') {
+                row = std::stoi(chunk.substr(at + 2, semi - at - 2));
+                column = std::stoi(chunk.substr(semi + 1));
+            }
+            m.Feed(chunk);
+        }
+        from = upto;
+        ASSERT_GE(row, 2) << "letter " << i;
+        // The line feed after a letter on row 25 scrolls the terminal up one row.
+        Cell letter = row == 25 ? m.At(column, 24) : m.At(column, row);
+        EXPECT_GE(letter.ch, 124) << i;
+        EXPECT_LE(letter.ch, 169) << i;
+        EXPECT_EQ(letter.attr & 15, colours[i % 4]) << i;
+    }
+    TermModel end = Final();
+    for (int y = 1; y <= 25; ++y)
+        for (int x = 1; x <= 80; ++x) EXPECT_EQ(end.At(x, y).ch, ' ');
+    EXPECT_EQ(kcrt::GetTextAttr() & 15, 15);
+    ExpectCopyMatches(end);
+}
+
+TEST_F(EffectTest, MatrixGoesOnDrawingFromTheGenerator) {
+    platform::RandSeed(0);
+    PLAKARDO::Matrix();
+    std::vector<std::string> first(Chunks().begin() + static_cast<long>(start_chunk), Chunks().end());
+    start_chunk = Chunks().size();
+    PLAKARDO::Matrix();
+    std::vector<std::string> second(Chunks().begin() + static_cast<long>(start_chunk), Chunks().end());
+    EXPECT_NE(first, second);
+    // From the same seed the same streaks come again.
+    platform::RandSeed(0);
+    start_chunk = Chunks().size();
+    PLAKARDO::Matrix();
+    std::vector<std::string> again(Chunks().begin() + static_cast<long>(start_chunk), Chunks().end());
+    EXPECT_EQ(std::vector<std::string>(first.begin() + 1, first.end()),
+              std::vector<std::string>(again.begin() + 1, again.end()));
+}
+
+}  // namespace
