@@ -4,7 +4,7 @@ WERROR := $(if $(CI),ON,OFF)
 CMAKE_COMMON := -G Ninja -DTESSAR_WERROR=$(WERROR)
 CTEST := ctest --output-on-failure -j $(JOBS)
 
-.PHONY: all build test arm test-arm test-sanitize bench fuzz demo format clean
+.PHONY: all build test arm test-arm test-sanitize bench fuzz fuzz-smoke demo format clean
 
 all: build
 
@@ -39,16 +39,29 @@ build-bench/build.ninja:
 	cmake -S . -B build-bench $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release \
 	  -DTESSAR_TESTS=OFF -DTESSAR_BENCH=ON
 
-bench: build-bench/build.ninja
+bench: build build-bench/build.ninja
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	bench/program.sh
 
 build-fuzz/build.ninja:
 	CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DTESSAR_TESTS=OFF -DTESSAR_FUZZ=ON
+	  -DTESSAR_TESTS=OFF -DTESSAR_FUZZ=ON -DTESSAR_SANITIZE=ON
 
 fuzz: build-fuzz/build.ninja
 	cmake --build build-fuzz -j $(JOBS)
+
+# Every fuzzer for FUZZ_SECONDS (60 by default), from a fresh corpus seeded
+# with the bundled pictures.
+FUZZ_SECONDS ?= 60
+fuzz-smoke: fuzz
+	@set -e; for f in build-fuzz/fuzz/fuzz_*; do \
+	  [ -x "$$f" ] || continue; \
+	  corpus=build-fuzz/corpus-$$(basename $$f); rm -rf $$corpus; mkdir -p $$corpus; \
+	  cp examples/*.ans $$corpus/ 2>/dev/null || true; \
+	  echo "fuzzing $$f for $(FUZZ_SECONDS) s"; \
+	  "$$f" -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -print_final_stats=1 $$corpus; \
+	done
 
 demo: build
 	@echo "The demo arrives with the player."

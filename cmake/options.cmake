@@ -22,6 +22,12 @@ if(TESSAR_SANITIZE)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
+if(TESSAR_FUZZ)
+  # Coverage for the fuzzers in every library; the sanitizers come with
+  # TESSAR_SANITIZE, which the fuzz build turns on.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 function(tessar_own_target target)
   target_compile_options(${target} PRIVATE ${TESSAR_WARNINGS})
 endfunction()
