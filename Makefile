@@ -60,7 +60,8 @@ fuzz-smoke: fuzz
 	  corpus=build-fuzz/corpus-$$(basename $$f); rm -rf $$corpus; mkdir -p $$corpus; \
 	  cp examples/*.ans $$corpus/ 2>/dev/null || true; \
 	  echo "fuzzing $$f for $(FUZZ_SECONDS) s"; \
-	  "$$f" -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -print_final_stats=1 $$corpus; \
+	  "$$f" -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -print_final_stats=1 \
+	    -artifact_prefix=build-fuzz/ $$corpus; \
 	done
 
 demo: build

@@ -1,0 +1,51 @@
+// The picture loader over arbitrary bytes: no crash, no write outside the
+// cells (the sanitizers), and, checked here because a write that stays inside
+// the record is invisible to them, the seven trailing bytes left alone.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "c_output.hpp"
+#include "c_types.hpp"
+#include "kcrt.hpp"
+#include "plakardo.hpp"
+#include "term_port.hpp"
+
+namespace {
+
+// A terminal that takes every byte and never has input.
+class NullPort final : public platform::TermPort {
+public:
+    long Write(const void*, std::size_t n) override { return static_cast<long>(n); }
+    int GetAttr(termios*) override { return -1; }
+    int SetAttr(const termios&) override { return 0; }
+    long Read(void*, std::size_t) override { return 0; }
+    int WaitInput(int) override { return 0; }
+    void Sleep(int) override {}
+};
+
+void SetUpOnce() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    static NullPort port;
+    static platform::ScopedPort scoped(port);
+    kcrt::Initialize();
+    kcrt::Screen = new c_output::TOutput(true);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    SetUpOnce();
+    static c_types::TConsoleImageRec img;
+    std::memset(&img, 0, sizeof img);
+    constexpr std::uint8_t kMark = 0xA5;
+    std::memset(&img.WhereX, kMark, 7);
+    PLAKARDO::LoadAnsiData(std::string_view(reinterpret_cast<const char*>(data), size), img);
+    const std::uint8_t* tail = &img.WhereX;
+    for (int i = 0; i < 7; ++i)
+        if (tail[i] != kMark) std::abort();
+    return 0;
+}
