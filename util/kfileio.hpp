@@ -1,9 +1,15 @@
-// Paths, files and directories.
+// Paths, files and directories: path texts, retrying file operations,
+// directory routines, file copy and rename, and the buffered record file.
 #pragma once
 
+#include <cstdint>
+
+#include "files.hpp"
 #include "short_string.hpp"
 
 namespace kfileio {
+
+// ---- Path basics --------------------------------------------------------
 
 // The part of Str after its last "/" or "\"; all of Str when it holds neither.
 ShortString JustFile(const ShortString& Str);
@@ -13,5 +19,62 @@ ShortString JustFileExt(const ShortString& Str);
 // True when Str names something that exists (links followed) and is not a
 // directory. Nothing is opened.
 bool FileExist(const ShortString& Str);
+
+// ---- Retrying file operations -------------------------------------------
+
+// Result code of the last try of the most recent retrying operation (0 for
+// success). TFileBuffer also leaves the code of its own failed operations
+// here.
+extern std::int32_t IOCode;
+
+// Tries one wrapper makes at most, and the wait after each refused try.
+inline constexpr std::uint16_t IORetries = 20;
+inline constexpr std::uint16_t IOWaitTime = 100;
+
+// File modes: an access value plus a sharing value. Only the access takes
+// effect on this system; the sharing values are accepted.
+inline constexpr std::uint8_t fmReadOnly = 0;
+inline constexpr std::uint8_t fmWriteOnly = 1;
+inline constexpr std::uint8_t fmReadWrite = 2;
+inline constexpr std::uint8_t fmDenyAll = 16;
+inline constexpr std::uint8_t fmDenyWrite = 32;
+inline constexpr std::uint8_t fmDenyRead = 48;
+inline constexpr std::uint8_t fmDenyNone = 64;
+inline constexpr std::uint8_t fmNoInherit = 128;
+inline constexpr std::uint8_t fmRWDN = fmReadWrite + fmDenyNone;
+inline constexpr std::uint8_t fmRWDR = fmReadWrite + fmDenyRead;
+inline constexpr std::uint8_t fmRWDW = fmReadWrite + fmDenyWrite;
+
+// Blocks for MS milliseconds (a timed wait on no descriptor); 0 returns at once.
+void WaitMS(std::uint16_t MS);
+
+// Each wrapper tries its operation until it succeeds, fails with a code
+// other than 5 (access denied), or IORetries tries were refused; after every
+// refused try it waits IOWaitTime ms. The last code is left in IOCode; the
+// result is IOCode == 0. F must already have its name assigned.
+
+// Opens the existing file; sets platform::FileMode to Mode first (it stays).
+bool IOReset(platform::File& F, std::uint16_t RecSize, std::uint8_t Mode);
+// Creates or truncates the file, open for reading and writing whatever the
+// mode; sets platform::FileMode to Mode first (it stays).
+bool IOReWrite(platform::File& F, std::uint16_t RecSize, std::uint8_t Mode);
+// Moves to record FPos.
+bool IOSeek(platform::File& F, std::int32_t FPos);
+// Up to DSize records; Res gets the number transferred, fewer is no error.
+bool IOBlockRead(platform::File& F, void* Rec, std::int32_t DSize, std::int32_t& Res);
+bool IOBlockWrite(platform::File& F, const void* Rec, std::int32_t DSize, std::int32_t& Res);
+// Exactly one record; less is an error (100 reading, 101 writing).
+bool IORead(platform::File& F, void* Rec);
+bool IOWrite(platform::File& F, const void* Rec);
+
+namespace detail {
+// The loop every wrapper runs: `attempt` performs the operation once and
+// returns its result code. Exposed so that tests can script the codes.
+bool RetryLoop(int (*attempt)(void*), void* context);
+template <typename Attempt>
+bool Retry(Attempt& attempt) {
+    return RetryLoop([](void* c) { return (*static_cast<Attempt*>(c))(); }, &attempt);
+}
+}  // namespace detail
 
 }  // namespace kfileio
