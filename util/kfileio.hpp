@@ -77,4 +77,73 @@ bool Retry(Attempt& attempt) {
 }
 }  // namespace detail
 
+// ---- Path texts ---------------------------------------------------------
+
+inline constexpr char PathSep = '/';
+inline constexpr char PathChar = '/';
+
+// Str with "/" appended unless it already ends in one ('' gives '/').
+ShortString DirSlash(const ShortString& Str);
+// The parent directory of CurPath, ending with "/"; '/' at the top.
+ShortString DirLast(const ShortString& CurPath);
+// '' when Str holds no "/"; otherwise Str up to and including its last "/" or "\".
+ShortString JustPath(const ShortString& Str);
+// Str without its extension: the last "." after the last "/" or "\" and
+// everything after it. A dot in a directory part does not count.
+ShortString JustFileName(const ShortString& Str);
+// FN with its extension (see JustFileName) replaced by NewExt, or with
+// "." + NewExt appended when it has none.
+ShortString FileNewExt(const ShortString& FN, const ShortString& NewExt);
+// Whether FName matches Wildcard. "*" is a wildcard only at the end of the
+// pattern (a non-empty rest not beginning with ".") or right before a "."
+// (the part of the name before its first "."); "?" is one character, or at
+// the end of the pattern one or more. An empty name never matches.
+bool WildMatch(const ShortString& Wildcard, const ShortString& FName, bool IgnoreCase);
+
+// ---- Directories --------------------------------------------------------
+
+// True when Str names a directory (links followed); '' gives false.
+bool DirExists(const ShortString& Str);
+// Makes every missing directory of the path; false when making one fails
+// (the ones made before stay).
+bool DirCreate(const ShortString& Str);
+// Makes Dir the current directory ('' means '/').
+bool DirChange(const ShortString& Dir);
+// Deletes the plain, visible files of the directory Path except the one
+// named Exempt (compared without regard to case). Path must end with "/";
+// an empty path, or one without the trailing "/", is refused.
+void DirClean(const ShortString& Path, const ShortString& Exempt);
+// Number of entries of the directory Str (ending with "/") that are not
+// directories, hidden ones included.
+std::int32_t DirFiles(const ShortString& Str);
+
+// ---- Files --------------------------------------------------------------
+
+// Copies Source into Target (created or truncated). False when the source
+// cannot be opened, the target cannot be created, both name the same file,
+// or any read, write or close fails. The source is opened for reading only;
+// platform::FileMode is fmRWDN afterwards.
+bool FileCopy(const ShortString& Source, const ShortString& Target);
+// Gives OldFN the name NewFN in one step, replacing a file of that name.
+bool FileRename(const ShortString& OldFN, const ShortString& NewFN);
+bool FileErase(const ShortString& Str);
+// Creates FN empty, or truncates it, and closes it.
+bool CreateFile(const ShortString& FN);
+// FN with its last component replaced by the entry of its directory that
+// has the same name without regard to case; FN unchanged when none does.
+ShortString FileFind(const ShortString& FN);
+// Size in bytes of the first entry a listing of FN finds; 0 when none.
+std::int64_t FileByteSize(const ShortString& FN);
+// S when no file of that name exists, else the first free name made of S
+// without its extension, a counter from 1, "." and the extension. The empty
+// text when no free name fits in 255 characters.
+ShortString UniqueFileName(const ShortString& S);
+
+// ---- The program's own path ---------------------------------------------
+
+// The running executable's full path without its extension.
+ShortString AppName();
+// The running executable's directory, ending with "/" ('/' when unknown).
+ShortString AppPath();
+
 }  // namespace kfileio

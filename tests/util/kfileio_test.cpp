@@ -320,4 +320,340 @@ TEST_F(KFileIO, RefusedOpenIsTriedTwentyTimes) {
     });
 }
 
+// ---- Path texts -----------------------------------------------------------
+
+struct TextCase {
+    const char* in;
+    const char* out;
+};
+
+TEST(KFileIOPaths, JustPath) {
+    const TextCase cases[] = {
+        {"a/b/c.txt", "a/b/"}, {"a/b\\c", "a/b\\"},        {"a\\b", ""}, {"readme", ""},
+        {"/readme", "/"},      {"/usr/bin/", "/usr/bin/"}, {"", ""},
+    };
+    for (const TextCase& c : cases) EXPECT_EQ(kfileio::JustPath(SS(c.in)), std::string_view(c.out)) << c.in;
+}
+
+TEST(KFileIOPaths, JustFileNameTakesTheDotOfTheLastComponentOnly) {
+    const TextCase cases[] = {
+        {"a.b.c", "a.b"},
+        {"a.tar.gz", "a.tar"},
+        {".profile", ""},
+        {"readme", "readme"},
+        {"dir.d/file", "dir.d/file"},  // the directory's dot is no extension
+        {"dir.d\\file", "dir.d\\file"},
+        {"dir.d/file.txt", "dir.d/file"},
+        {"dir/.profile", "dir/"},
+        {"", ""},
+    };
+    for (const TextCase& c : cases) {
+        EXPECT_EQ(kfileio::JustFileName(SS(c.in)), std::string_view(c.out)) << c.in;
+    }
+}
+
+TEST(KFileIOPaths, FileNewExt) {
+    const struct {
+        const char* fn;
+        const char* ext;
+        const char* out;
+    } cases[] = {
+        {"a.txt", "bak", "a.bak"},
+        {"a", "bak", "a.bak"},
+        {"", "bak", ".bak"},
+        {"archive", "zip", "archive.zip"},
+        {"a.b.c", "x", "a.b.x"},
+        {"name.", "x", "name.x"},
+        {"dir.d/file", "bak", "dir.d/file.bak"},  // not the sibling "dir.bak"
+        {"dir.d\\file", "bak", "dir.d\\file.bak"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kfileio::FileNewExt(SS(c.fn), SS(c.ext)), std::string_view(c.out)) << c.fn;
+    }
+}
+
+TEST(KFileIOPaths, DirSlashAndDirLast) {
+    const TextCase slash[] = {{"", "/"}, {"/tmp/", "/tmp/"}, {"/tmp", "/tmp/"}, {"a", "a/"}};
+    for (const TextCase& c : slash) EXPECT_EQ(kfileio::DirSlash(SS(c.in)), std::string_view(c.out)) << c.in;
+    const std::string full(255, 'x');
+    EXPECT_EQ(kfileio::DirSlash(SS(full)), std::string_view(full));  // no room
+
+    const TextCase last[] = {{"/a/b/c/", "/a/b/"}, {"/a/b/c", "/a/b/"}, {"/a/", "/"},
+                             {"abc", "/"},         {"/", "/"},          {"", "/"}};
+    for (const TextCase& c : last) EXPECT_EQ(kfileio::DirLast(SS(c.in)), std::string_view(c.out)) << c.in;
+}
+
+TEST(KFileIOPaths, WildMatchTable) {
+    const struct {
+        const char* wild;
+        const char* name;
+        bool result;
+        bool ignore_case;
+    } cases[] = {
+        {"*", "readme", true, false},       {"*", ".profile", false, false}, {"*.txt", "a.txt", true, false},
+        {"*.txt", "a.b.txt", false, false}, {"*.txt", "txt", true, false},   {"*.TXT", "a.txt", false, false},
+        {"*.TXT", "a.txt", true, true},     {"*.t?t", "a.txt", true, false}, {"*.*", "abc", true, false},
+        {"*.", "a.", false, false},         {"*abc", "xabc", false, false},  {"a*", "abc", true, false},
+        {"a*", "a", false, false},          {"?", "abc", true, false},       {"a?", "abcd", true, false},
+        {"a?c", "abc", true, false},        {"a?c", "abcd", false, false},   {"abc", "abc", true, false},
+        {"abc", "abcd", false, false},      {"", "abc", false, false},       {"abc", "", false, false},
+        {"ABC", "abc", true, true},         {"a*", "a.b", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kfileio::WildMatch(SS(c.wild), SS(c.name), c.ignore_case), c.result)
+            << "'" << c.wild << "' '" << c.name << "' ignore case " << c.ignore_case;
+    }
+}
+
+// ---- Directories ----------------------------------------------------------
+
+// Restores the current directory a test changes.
+class KFileIODirs : public KFileIO {
+protected:
+    void SetUp() override {
+        KFileIO::SetUp();
+        saved_ = platform::GetDir();
+    }
+    void TearDown() override {
+        platform::ChDir(saved_);
+        platform::IOResult();
+        KFileIO::TearDown();
+    }
+    ShortString saved_;
+};
+
+TEST_F(KFileIODirs, DirExists) {
+    ASSERT_EQ(mkdir(P("sub").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("sub", P("link").c_str()), 0);
+    WriteFile(P("plain"), "x");
+    EXPECT_FALSE(kfileio::DirExists(ShortString()));
+    EXPECT_TRUE(kfileio::DirExists("/"_ss));
+    EXPECT_TRUE(kfileio::DirExists(SS(dir_ + "///")));
+    EXPECT_TRUE(kfileio::DirExists(S("sub")));
+    EXPECT_TRUE(kfileio::DirExists(S("link")));
+    EXPECT_FALSE(kfileio::DirExists(S("plain")));
+    EXPECT_FALSE(kfileio::DirExists(S("missing")));
+}
+
+TEST_F(KFileIODirs, DirCreateMakesTheWholeChain) {
+    EXPECT_TRUE(kfileio::DirCreate(S("a/b/c")));
+    EXPECT_TRUE(kfileio::DirExists(S("a/b/c")));
+    EXPECT_TRUE(kfileio::DirCreate(S("a/b/c/")));    // exists already
+    EXPECT_TRUE(kfileio::DirCreate(ShortString()));  // tests '/'
+    EXPECT_EQ(platform::IOResult(), 0);
+
+    ASSERT_TRUE(kfileio::DirChange(S("a")));
+    EXPECT_TRUE(kfileio::DirCreate("x/y"_ss));  // relative
+    EXPECT_TRUE(kfileio::DirExists(S("a/x/y")));
+
+    WriteFile(P("file"), "x");
+    EXPECT_FALSE(kfileio::DirCreate(S("file/sub")));
+    EXPECT_EQ(platform::IOResult(), 0);  // nothing left pending
+}
+
+TEST_F(KFileIODirs, DirChange) {
+    ASSERT_TRUE(kfileio::DirChange(SS(dir_ + "//")));
+    WriteFile("here", "x");
+    EXPECT_TRUE(kfileio::FileExist(S("here")));
+    EXPECT_FALSE(kfileio::DirChange(S("missing")));
+    EXPECT_EQ(platform::IOResult(), 0);
+    ASSERT_TRUE(kfileio::DirChange(ShortString()));
+    EXPECT_EQ(platform::GetDir(), "/"_ss);
+}
+
+TEST_F(KFileIODirs, DirCleanKeepsExemptHiddenAndDirectories) {
+    ASSERT_EQ(mkdir(P("d").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(P("d/sub").c_str(), 0755), 0);
+    for (const char* name : {"d/one", "d/two.txt", "d/Keep.ME", "d/.hidden", "d/sub/inner", "d/ro"}) {
+        WriteFile(P(name), "x");
+    }
+    ASSERT_EQ(chmod(P("d/ro").c_str(), 0444), 0);  // deleted too: the directory allows it
+    kfileio::DirClean(S("d/"), "keep.me"_ss);
+    EXPECT_FALSE(kfileio::FileExist(S("d/one")));
+    EXPECT_FALSE(kfileio::FileExist(S("d/two.txt")));
+    EXPECT_FALSE(kfileio::FileExist(S("d/ro")));
+    EXPECT_TRUE(kfileio::FileExist(S("d/Keep.ME")));
+    EXPECT_TRUE(kfileio::FileExist(S("d/.hidden")));
+    EXPECT_TRUE(kfileio::FileExist(S("d/sub/inner")));
+    EXPECT_EQ(platform::IOResult(), 0);
+}
+
+TEST_F(KFileIODirs, DirCleanRefusesAPathWithoutTrailingSlash) {
+    ASSERT_EQ(mkdir(P("sub").c_str(), 0755), 0);
+    WriteFile(P("sub/inside"), "x");
+    WriteFile(P("subf"), "x");     // listed by the mask "sub*" ...
+    WriteFile(P("subsubf"), "x");  // ... whose name glued to "sub" is this sibling
+    kfileio::DirClean(S("sub"), ShortString());
+    EXPECT_TRUE(kfileio::FileExist(S("subf")));
+    EXPECT_TRUE(kfileio::FileExist(S("subsubf")));
+    EXPECT_TRUE(kfileio::FileExist(S("sub/inside")));
+
+    ASSERT_TRUE(kfileio::DirChange(SS(dir_)));
+    kfileio::DirClean(ShortString(), ShortString());  // would clean the current directory
+    EXPECT_TRUE(kfileio::FileExist(S("subf")));
+}
+
+TEST_F(KFileIODirs, DirFilesCountsEveryEntryButDirectories) {
+    ASSERT_EQ(mkdir(P("d").c_str(), 0755), 0);
+    EXPECT_EQ(kfileio::DirFiles(S("d/")), 0);  // "." and ".." are directories
+    ASSERT_EQ(mkdir(P("d/sub").c_str(), 0755), 0);
+    for (const char* name : {"d/a", "d/.hidden", "d/ro"}) WriteFile(P(name), "x");
+    ASSERT_EQ(chmod(P("d/ro").c_str(), 0444), 0);
+    EXPECT_EQ(kfileio::DirFiles(S("d/")), 3);
+    EXPECT_EQ(kfileio::DirFiles(S("missing/")), 0);
+}
+
+TEST_F(KFileIODirs, FileFindWithoutRegardToCase) {
+    ASSERT_EQ(mkdir(P("DIR").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(P("DIR/SubDir").c_str(), 0755), 0);
+    WriteFile(P("DIR/README"), "x");
+    EXPECT_EQ(kfileio::FileFind(S("DIR/ReadMe")), std::string_view(P("DIR/README")));
+    EXPECT_EQ(kfileio::FileFind(S("DIR/subdir")), std::string_view(P("DIR/SubDir")));
+    EXPECT_EQ(kfileio::FileFind(S("DIR/nothing")), std::string_view(P("DIR/nothing")));
+    ASSERT_TRUE(kfileio::DirChange(S("DIR")));
+    EXPECT_EQ(kfileio::FileFind("readme"_ss), "README"_ss);  // the current directory
+}
+
+// ---- Files ----------------------------------------------------------------
+
+TEST_F(KFileIO, FileByteSize) {
+    EXPECT_EQ(kfileio::FileByteSize(S("missing")), 0);
+    WriteFile(P("five"), "12345");
+    EXPECT_EQ(kfileio::FileByteSize(S("five")), 5);
+    EXPECT_EQ(kfileio::FileByteSize(S("fi*")), 5);  // the first match of a mask
+}
+
+TEST_F(KFileIO, FileByteSizeOfThreeGiB) {
+    const std::int64_t size = 3LL << 30;  // sparse: takes no space
+    WriteFile(P("big"), "");
+    ASSERT_EQ(truncate(P("big").c_str(), static_cast<off_t>(size)), 0);
+    EXPECT_EQ(kfileio::FileByteSize(S("big")), size);
+}
+
+TEST_F(KFileIO, FileCopy) {
+    std::string data;
+    for (int i = 0; i < 10000; ++i) data += static_cast<char>(i * 7);
+    WriteFile(P("src"), data);
+    WriteFile(P("dst"), std::string(20000, 'x'));  // truncated first
+    EXPECT_TRUE(kfileio::FileCopy(S("src"), S("dst")));
+    EXPECT_EQ(ReadAll(P("dst")), data);
+    EXPECT_EQ(platform::FileMode, kfileio::fmRWDN);
+
+    WriteFile(P("empty"), "");
+    EXPECT_TRUE(kfileio::FileCopy(S("empty"), S("copy")));
+    EXPECT_TRUE(kfileio::FileExist(S("copy")));
+    EXPECT_EQ(ReadAll(P("copy")), "");
+
+    EXPECT_FALSE(kfileio::FileCopy(S("missing"), S("copy2")));
+    EXPECT_FALSE(kfileio::FileExist(S("copy2")));
+    EXPECT_FALSE(kfileio::FileCopy(S("src"), S("nodir/copy")));
+    EXPECT_EQ(platform::IOResult(), 0);
+}
+
+TEST_F(KFileIO, FileCopyOntoItselfIsRefused) {
+    WriteFile(P("same"), "precious");
+    EXPECT_FALSE(kfileio::FileCopy(S("same"), S("same")));
+    EXPECT_EQ(ReadAll(P("same")), "precious");
+}
+
+TEST_F(KFileIO, FileCopyOfAReadOnlySource) {
+    WriteFile(P("ro"), "only read");
+    ASSERT_EQ(chmod(P("ro").c_str(), 0444), 0);
+    const ShortString ro = S("ro"), copy = S("copy");
+    const std::string copy_path = P("copy");
+    WithoutRoot(dir_, [&] {
+        CHILD_CHECK(kfileio::FileCopy(ro, copy));
+        CHILD_CHECK(ReadAll(copy_path) == "only read");
+        CHILD_CHECK(platform::FileMode == kfileio::fmRWDN);
+        return true;
+    });
+}
+
+TEST_F(KFileIO, FileCopyErrorsAnswerFalse) {
+    WriteFile(P("src"), "data");
+    EXPECT_FALSE(kfileio::FileCopy(S("src"), "/dev/full"_ss));  // every write fails
+    EXPECT_EQ(platform::IOResult(), 0);
+    EXPECT_FALSE(kfileio::FileCopy("/proc/self/mem"_ss, S("dst")));  // reading offset 0 fails
+    EXPECT_TRUE(kfileio::FileExist(S("dst")));                       // the copy got as far as its first read
+    EXPECT_EQ(platform::IOResult(), 0);
+    EXPECT_EQ(ReadAll(P("src")), "data");
+}
+
+TEST_F(KFileIO, FileRenameInOneStep) {
+    WriteFile(P("a"), "A");
+    WriteFile(P("b"), "B");
+    EXPECT_TRUE(kfileio::FileRename(S("a"), S("b")));  // replaces b
+    EXPECT_FALSE(kfileio::FileExist(S("a")));
+    EXPECT_EQ(ReadAll(P("b")), "A");
+
+    EXPECT_TRUE(kfileio::FileRename(S("b"), S("b")));  // equal names keep the file
+    EXPECT_EQ(ReadAll(P("b")), "A");
+
+    EXPECT_FALSE(kfileio::FileRename(S("missing"), S("b")));  // a failed rename keeps the target
+    EXPECT_EQ(ReadAll(P("b")), "A");
+    EXPECT_EQ(platform::IOResult(), 0);
+}
+
+TEST_F(KFileIO, FileEraseAndCreateFile) {
+    WriteFile(P("f"), "x");
+    ASSERT_EQ(mkdir(P("d").c_str(), 0755), 0);
+    EXPECT_TRUE(kfileio::FileErase(S("f")));
+    EXPECT_FALSE(kfileio::FileExist(S("f")));
+    EXPECT_FALSE(kfileio::FileErase(S("f")));
+    EXPECT_FALSE(kfileio::FileErase(S("d")));
+
+    EXPECT_TRUE(kfileio::CreateFile(S("new")));
+    EXPECT_TRUE(kfileio::FileExist(S("new")));
+    WriteFile(P("full"), "contents");
+    EXPECT_TRUE(kfileio::CreateFile(S("full")));
+    EXPECT_EQ(ReadAll(P("full")), "");
+    EXPECT_FALSE(kfileio::CreateFile(S("nodir/new")));
+    EXPECT_FALSE(kfileio::CreateFile(S("d")));
+    EXPECT_EQ(platform::IOResult(), 0);
+}
+
+TEST_F(KFileIO, UniqueFileName) {
+    EXPECT_EQ(kfileio::UniqueFileName(S("a.txt")), std::string_view(P("a.txt")));
+    WriteFile(P("a.txt"), "");
+    WriteFile(P("a1.txt"), "");
+    EXPECT_EQ(kfileio::UniqueFileName(S("a.txt")), std::string_view(P("a2.txt")));
+    WriteFile(P("a"), "");
+    WriteFile(P("a1."), "");
+    EXPECT_EQ(kfileio::UniqueFileName(S("a")), std::string_view(P("a2.")));
+    ASSERT_EQ(mkdir(P("a3.").c_str(), 0755), 0);  // a directory counts as free
+    WriteFile(P("a2."), "");
+    EXPECT_EQ(kfileio::UniqueFileName(S("a")), std::string_view(P("a3.")));
+}
+
+TEST_F(KFileIO, UniqueFileNameKeepsTheDirectory) {
+    ASSERT_EQ(mkdir(P("dir.d").c_str(), 0755), 0);
+    WriteFile(P("dir.d/file"), "");
+    EXPECT_EQ(kfileio::UniqueFileName(S("dir.d/file")), std::string_view(P("dir.d/file1.")));
+}
+
+TEST_F(KFileIO, UniqueFileNameNearTheLengthLimit) {
+    // 253 characters: "1." to "9." still fit, "10." does not.
+    const std::string name = P(std::string(253 - dir_.size() - 1, 'n'));
+    ASSERT_EQ(name.size(), 253u);
+    WriteFile(name, "");
+    for (int i = 1; i <= 8; ++i) WriteFile(name + std::to_string(i) + ".", "");
+    EXPECT_EQ(kfileio::UniqueFileName(SS(name)), std::string_view(name + "9."));
+    WriteFile(name + "9.", "");
+    EXPECT_EQ(kfileio::UniqueFileName(SS(name)), ""_ss);  // no free name fits
+
+    const std::string longest = P(std::string(255 - dir_.size() - 1, 'm'));
+    WriteFile(longest, "");
+    EXPECT_EQ(kfileio::UniqueFileName(SS(longest)), ""_ss);
+}
+
+TEST(KFileIOApp, NameAndPathOfTheRunningProgram) {
+    const ShortString self = platform::ParamStr(0);
+    ASSERT_FALSE(self.empty());
+    EXPECT_TRUE(kfileio::FileExist(self));
+    EXPECT_EQ(kfileio::AppPath() + kfileio::JustFile(self), self);
+    EXPECT_EQ(kfileio::AppPath().back(), '/');
+    EXPECT_EQ(kfileio::AppName(), kfileio::JustFileName(self));
+    EXPECT_EQ(kfileio::AppName().Pos(kfileio::AppPath()), 1);  // the directories stay
+}
+
 }  // namespace
