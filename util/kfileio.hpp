@@ -146,4 +146,99 @@ ShortString AppName();
 // The running executable's directory, ending with "/" ('/' when unknown).
 ShortString AppPath();
 
+// ---- Buffered record file -----------------------------------------------
+
+enum TFileBufferOpenType : std::uint8_t {
+    fmOpen = 0,        // an existing file
+    fmOpenCreate = 1,  // existing, or created when missing
+    fmOpenAppend = 2,  // as fmOpenCreate, then at the end
+    fmCreate = 3,      // created, or truncated to empty
+};
+
+inline constexpr std::int32_t MaxFileBufferSize = 65536;
+using TFileBufferRec = char[MaxFileBufferSize];
+using PFileBufferRec = TFileBufferRec*;
+
+// A random-access file behind one buffer of BufSize bytes: byte, block and
+// record reads and writes, seeks and size queries are served from the
+// buffered window [BufStart, BufEnd), which goes to the file only when an
+// access leaves it, when the size is asked for and at the close. Positions
+// and sizes are in bytes and 32-bit: a file of 2 GiB or more is refused at
+// the open. A closed object does nothing: reads give 0, positions and sizes
+// 0, Eof true. After the open no operation reports a failure by its result;
+// a failed file operation leaves its code in IOCode.
+class TFileBuffer {
+public:
+    explicit TFileBuffer(std::int32_t BufferSize);
+    virtual ~TFileBuffer();
+    TFileBuffer(const TFileBuffer&) = delete;
+    TFileBuffer& operator=(const TFileBuffer&) = delete;
+
+    // Opens FN with records of RS bytes; an open object is closed first.
+    // False (the object closed, IOCode set) when the file cannot be opened
+    // or created, when fmOpenCreate or fmOpenAppend meet an existing file
+    // that cannot be opened, when RS is below 1, when the buffer size lies
+    // outside 1 to MaxFileBufferSize, or when the file is 2 GiB or larger.
+    // OpenMode must allow reading.
+    bool OpenStream(const ShortString& FN, std::int32_t RS, TFileBufferOpenType OpenType,
+                    std::uint8_t OpenMode);
+    // Writes unwritten data, closes the file, frees the buffer.
+    void CloseStream();
+
+    // The byte at the current position, which advances by one; 0 at the end
+    // of the file, where the position stays.
+    char ReadChar();
+    // Up to Size bytes from the current position, at most one buffer
+    // (BufSize) per call; Count gets the number copied, 0 at the end or for
+    // a Size of 0 or less.
+    void ReadBlock(void* Buf, std::int32_t Size, std::int32_t& Count);
+    void ReadBlock(void* Buf, std::int32_t Size);
+    void ReadRecord(void* Buf);
+    // Size bytes at the current position, which advances by Size. A Size of
+    // 0 or less does nothing.
+    void WriteBlock(const void* Buf, std::int32_t Size);
+    void WriteRecord(const void* Buf);
+    // Byte offset FP becomes the current position; past the end is allowed
+    // (a later write extends the file). A negative offset fails (IOCode 22)
+    // and moves nothing.
+    void SeekRaw(std::int32_t FP);
+    void SeekRecord(std::int32_t RP);
+    std::int32_t FilePosRaw();
+    std::int32_t FilePosRecord();
+    std::int32_t FileSizeRaw();
+    std::int32_t FileSizeRecord();
+    // True when the current position is at or past the end of the file.
+    bool Eof();
+    // Loads the window at the file's own position.
+    void FillBuffer();
+    // Writes the window to the file.
+    void FlushBuffer();
+
+    // The object's state, as its operations leave it: read it, never write it.
+    std::int32_t RecSize = 1;
+    std::int32_t BufSize = 0;
+    PFileBufferRec Buffer = nullptr;
+    std::int32_t BufRead = 0;
+    std::int32_t BufStart = 0;
+    std::int32_t BufEnd = 0;
+    std::int32_t BufPos = 0;
+    platform::File InFile;
+    bool BufEOF = false;
+    bool BufDirty = false;
+    bool IsOpened = false;
+
+private:
+    char* Data() { return reinterpret_cast<char*>(Buffer); }
+    // Reads and clears the platform's code; a failure goes to IOCode.
+    static bool Check();
+    // Reads the window at Start, the file's own position.
+    void Load(std::int32_t Start);
+    // Whether the file ends at or before Pos.
+    bool AtFileEnd(std::int32_t Pos);
+    // Flushes when dirty, then loads the window at byte offset Pos; false
+    // (window unchanged) when the file cannot be moved there.
+    bool Reload(std::int32_t Pos);
+    void Seek(std::int64_t Pos);
+};
+
 }  // namespace kfileio

@@ -656,4 +656,337 @@ TEST(KFileIOApp, NameAndPathOfTheRunningProgram) {
     EXPECT_EQ(kfileio::AppName().Pos(kfileio::AppPath()), 1);  // the directories stay
 }
 
+// ---- Buffered record file -------------------------------------------------
+
+using kfileio::TFileBuffer;
+
+class FileBuffer : public KFileIO {
+protected:
+    // Opens `name` holding `bytes` with fmOpen.
+    void OpenWith(TFileBuffer& fb, const std::string& name, const std::string& bytes, std::int32_t rs = 1) {
+        WriteFile(P(name), bytes);
+        ASSERT_TRUE(fb.OpenStream(S(name), rs, kfileio::fmOpen, kfileio::fmReadWrite));
+    }
+    std::string Read(TFileBuffer& fb, int n) {
+        std::string out(static_cast<std::size_t>(n), '\0');
+        std::int32_t count = -1;
+        fb.ReadBlock(out.data(), n, count);
+        out.resize(static_cast<std::size_t>(std::max(count, 0)));
+        return out;
+    }
+};
+
+TEST_F(FileBuffer, OpenTypes) {
+    TFileBuffer fb(16);
+    EXPECT_FALSE(fb.OpenStream(S("missing"), 1, kfileio::fmOpen, kfileio::fmReadWrite));
+    EXPECT_EQ(kfileio::IOCode, 2);
+    EXPECT_FALSE(fb.IsOpened);
+    EXPECT_EQ(fb.Buffer, nullptr);
+
+    ASSERT_TRUE(fb.OpenStream(S("created"), 1, kfileio::fmOpenCreate, kfileio::fmReadWrite));
+    EXPECT_TRUE(kfileio::FileExist(S("created")));
+    EXPECT_TRUE(fb.Eof());
+    fb.CloseStream();
+
+    WriteFile(P("hundred"), std::string(100, 'h'));
+    ASSERT_TRUE(fb.OpenStream(S("hundred"), 1, kfileio::fmOpenAppend, kfileio::fmReadWrite));
+    EXPECT_EQ(fb.FilePosRaw(), 100);
+    EXPECT_TRUE(fb.Eof());
+    fb.WriteBlock("0123456789", 10);
+    fb.CloseStream();
+    EXPECT_EQ(ReadAll(P("hundred")), std::string(100, 'h') + "0123456789");
+
+    ASSERT_TRUE(fb.OpenStream(S("hundred"), 1, kfileio::fmCreate, kfileio::fmReadWrite));
+    fb.CloseStream();
+    EXPECT_EQ(ReadAll(P("hundred")), "");
+    EXPECT_EQ(platform::IOResult(), 0);
+}
+
+TEST_F(FileBuffer, OpenCreateNeverTruncatesAnExistingFileItCannotOpen) {
+    WriteFile(P("locked"), "keep me");
+    ASSERT_EQ(chmod(P("locked").c_str(), 0), 0);
+    const ShortString locked = S("locked");
+    const std::string path = P("locked");
+    WithoutRoot(dir_, [&] {
+        platform::RecordingPort port;  // the refused opens wait on its clock
+        platform::ScopedPort scoped(port);
+        for (auto type : {kfileio::fmOpenCreate, kfileio::fmOpenAppend}) {
+            TFileBuffer fb(8);
+            CHILD_CHECK(!fb.OpenStream(locked, 1, type, kfileio::fmReadWrite));
+            CHILD_CHECK(kfileio::IOCode == 5);
+            CHILD_CHECK(!fb.IsOpened);
+        }
+        return true;
+    });
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    EXPECT_EQ(ReadAll(path), "keep me");
+}
+
+TEST_F(FileBuffer, ReadsAndPositions) {
+    std::string data;
+    for (int i = 0; i < 100; ++i) data += static_cast<char>('A' + i % 26);
+    TFileBuffer fb(16);
+    OpenWith(fb, "f", data);
+    fb.SeekRaw(95);
+    EXPECT_EQ(Read(fb, 10), data.substr(95));  // 5 of 10
+    EXPECT_TRUE(fb.Eof());
+    EXPECT_EQ(fb.ReadChar(), '\0');  // at the end: 0, the position stays
+    EXPECT_EQ(fb.FilePosRaw(), 100);
+
+    fb.SeekRaw(0);
+    EXPECT_EQ(Read(fb, 40), data.substr(0, 16));  // at most one buffer
+    EXPECT_EQ(fb.FilePosRaw(), 16);
+
+    // A seek inside the window moves only the position.
+    fb.SeekRaw(20);
+    const std::int32_t start = fb.BufStart, read = fb.BufRead;
+    fb.SeekRaw(25);
+    EXPECT_EQ(fb.BufStart, start);
+    EXPECT_EQ(fb.BufRead, read);
+    EXPECT_EQ(fb.FilePosRaw(), 25);
+    EXPECT_EQ(fb.ReadChar(), data[25]);
+
+    // Eof is false while bytes of the window are left, even when the last
+    // fill reached the end.
+    fb.SeekRaw(90);
+    EXPECT_TRUE(fb.BufEOF);
+    EXPECT_FALSE(fb.Eof());
+    EXPECT_EQ(fb.FileSizeRaw(), 100);
+}
+
+TEST_F(FileBuffer, RecordOperations) {
+    TFileBuffer fb(8);
+    OpenWith(fb, "f", "0123456789abcdefghij", 4);
+    fb.SeekRaw(10);
+    EXPECT_EQ(fb.FilePosRecord(), 2);
+    fb.SeekRecord(3);
+    EXPECT_EQ(fb.FilePosRaw(), 12);
+    char rec[4];
+    fb.ReadRecord(rec);
+    EXPECT_EQ(std::string(rec, 4), "cdef");
+    fb.WriteRecord("WXYZ");
+    EXPECT_EQ(fb.FileSizeRecord(), 5);
+    fb.WriteRecord("1234");
+    EXPECT_EQ(fb.FileSizeRaw(), 24);
+    EXPECT_EQ(fb.FileSizeRecord(), 6);
+    fb.CloseStream();
+    EXPECT_EQ(ReadAll(P("f")), "0123456789abcdefWXYZ1234");
+}
+
+TEST_F(FileBuffer, ReadAfterAWriteAcrossTheBufferEndIsNotStale) {
+    TFileBuffer fb(4);
+    OpenWith(fb, "f", "ABCDEFGHIJ");
+    fb.SeekRaw(2);
+    fb.WriteBlock("xyz", 3);
+    EXPECT_EQ(fb.ReadChar(), 'F');
+    fb.WriteBlock("Q", 1);
+    fb.CloseStream();
+    EXPECT_EQ(ReadAll(P("f")), "ABxyzFQHIJ");
+}
+
+TEST_F(FileBuffer, WriteLongerThanTheBufferGoesInPieces) {
+    TFileBuffer fb(4);
+    OpenWith(fb, "f", "0123456789");
+    fb.SeekRaw(1);
+    fb.WriteBlock("abcdefghijklm", 13);
+    EXPECT_EQ(fb.FilePosRaw(), 14);
+    EXPECT_TRUE(fb.Eof());
+    fb.SeekRaw(0);
+    EXPECT_EQ(Read(fb, 3), "0ab");
+    fb.CloseStream();
+    EXPECT_EQ(ReadAll(P("f")), "0abcdefghijklm");
+}
+
+TEST_F(FileBuffer, SizesOfZeroOrLessDoNothing) {
+    TFileBuffer fb(4);
+    OpenWith(fb, "f", "0123456789");
+    fb.SeekRaw(2);
+    char buf[4] = {'-', '-', '-', '-'};
+    std::int32_t count = 7;
+    fb.ReadBlock(buf, -3, count);
+    EXPECT_EQ(count, 0);
+    fb.ReadBlock(buf, 0, count);
+    EXPECT_EQ(count, 0);
+    fb.WriteBlock("xy", -2);
+    fb.WriteBlock("xy", 0);
+    EXPECT_EQ(fb.FilePosRaw(), 2);
+    fb.WriteBlock("W", 1);
+    fb.SeekRaw(-1);  // refused; nothing moves
+    EXPECT_NE(kfileio::IOCode, 0);
+    EXPECT_EQ(fb.FilePosRaw(), 3);
+    fb.CloseStream();
+    EXPECT_EQ(ReadAll(P("f")), "01W3456789");
+}
+
+TEST_F(FileBuffer, BadSizesAreRefusedAtOpen) {
+    WriteFile(P("f"), "data");
+    for (std::int32_t size : {0, -1, kfileio::MaxFileBufferSize + 1}) {
+        TFileBuffer fb(size);
+        EXPECT_FALSE(fb.OpenStream(S("f"), 1, kfileio::fmOpen, kfileio::fmReadWrite)) << size;
+        EXPECT_FALSE(fb.IsOpened);
+        EXPECT_EQ(fb.Buffer, nullptr);
+    }
+    TFileBuffer fb(kfileio::MaxFileBufferSize);
+    for (std::int32_t rs : {0, -4}) {
+        EXPECT_FALSE(fb.OpenStream(S("f"), rs, kfileio::fmOpen, kfileio::fmReadWrite)) << rs;
+        EXPECT_EQ(fb.RecSize, 1);  // no record size of 0 left behind
+        EXPECT_EQ(fb.FilePosRecord(), 0);
+        EXPECT_EQ(fb.FileSizeRecord(), 0);
+    }
+    ASSERT_TRUE(fb.OpenStream(S("f"), 2, kfileio::fmOpen, kfileio::fmReadWrite));
+    EXPECT_EQ(fb.FileSizeRecord(), 2);
+    EXPECT_EQ(ReadAll(P("f")), "data");
+}
+
+TEST_F(FileBuffer, ClosedObjectDoesNothing) {
+    TFileBuffer fb(8);
+    char buf[8] = {};
+    std::int32_t count = 5;
+    EXPECT_EQ(fb.ReadChar(), '\0');
+    fb.ReadBlock(buf, 8, count);
+    EXPECT_EQ(count, 0);
+    fb.WriteBlock("abc", 3);
+    fb.SeekRaw(3);
+    fb.FillBuffer();
+    fb.FlushBuffer();
+    EXPECT_EQ(fb.FilePosRaw(), 0);
+    EXPECT_EQ(fb.FileSizeRaw(), 0);
+    EXPECT_TRUE(fb.Eof());
+    fb.CloseStream();
+
+    OpenWith(fb, "f", "abc");
+    fb.CloseStream();
+    EXPECT_EQ(fb.ReadChar(), '\0');
+    fb.WriteBlock("xyz", 3);
+    EXPECT_EQ(fb.FileSizeRaw(), 0);
+    EXPECT_EQ(ReadAll(P("f")), "abc");
+    EXPECT_EQ(platform::IOResult(), 0);
+}
+
+TEST_F(FileBuffer, FailedFlushIsLeftInIOCodeNotPending) {
+    WriteFile(P("f"), "abc");
+    TFileBuffer fb(8);
+    ASSERT_TRUE(fb.OpenStream(S("f"), 1, kfileio::fmOpen, kfileio::fmReadOnly));
+    fb.WriteBlock("xyz", 3);
+    kfileio::IOCode = 0;
+    fb.CloseStream();  // the file may not be written
+    EXPECT_NE(kfileio::IOCode, 0);
+    EXPECT_EQ(platform::IOResult(), 0);
+    EXPECT_EQ(ReadAll(P("f")), "abc");
+}
+
+TEST_F(FileBuffer, FileOfTwoGiBOrMoreIsRefused) {
+    WriteFile(P("big"), "");
+    ASSERT_EQ(truncate(P("big").c_str(), static_cast<off_t>(3LL << 30)), 0);
+    TFileBuffer fb(16);
+    EXPECT_FALSE(fb.OpenStream(S("big"), 1, kfileio::fmOpenAppend, kfileio::fmReadWrite));
+    EXPECT_EQ(kfileio::IOCode, EOVERFLOW);
+    EXPECT_FALSE(fb.IsOpened);
+    EXPECT_EQ(platform::IOResult(), 0);
+}
+
+// Random reads, writes and seeks against a plain string holding what the
+// file should hold: every read, position, size and end test must agree, and
+// so must the file after the close.
+void RunAgainstModel(const std::string& path, std::int32_t buf_size, unsigned seed) {
+    std::mt19937 rng(seed);
+    auto rnd = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::string model;
+    const int max_len = std::min(3 * buf_size + 10, 12000);
+    for (int n = rnd(0, max_len); n > 0; --n) model += static_cast<char>(rnd(0, 255));
+    WriteFile(path, model);
+    const ShortString name = SS(path);
+    const std::int32_t rs = rnd(1, 5);
+
+    TFileBuffer fb(buf_size);
+    ASSERT_TRUE(fb.OpenStream(name, rs, kfileio::fmOpen, kfileio::fmReadWrite));
+    std::int64_t pos = 0;
+    const int max_block = 2 * buf_size + 3;
+    for (int step = 0; step < 300; ++step) {
+        SCOPED_TRACE("buffer " + std::to_string(buf_size) + " seed " + std::to_string(seed) + " step " +
+                     std::to_string(step));
+        const std::int64_t size = static_cast<std::int64_t>(model.size());
+        switch (rnd(0, 9)) {
+            case 0:
+            case 1: {
+                char want = pos < size ? model[static_cast<std::size_t>(pos)] : '\0';
+                ASSERT_EQ(fb.ReadChar(), want);
+                if (pos < size) ++pos;
+                break;
+            }
+            case 2:
+            case 3: {
+                int n = rnd(-2, max_block);
+                std::string got(static_cast<std::size_t>(std::max(n, 0)), '\0');
+                std::int32_t count = -1;
+                fb.ReadBlock(got.data(), n, count);
+                std::int64_t avail = std::max<std::int64_t>(size - pos, 0);
+                std::int64_t want = n <= 0 ? 0 : std::min<std::int64_t>({n, buf_size, avail});
+                ASSERT_EQ(count, want);
+                ASSERT_EQ(got.substr(0, static_cast<std::size_t>(count)),
+                          model.substr(static_cast<std::size_t>(std::min(pos, size)),
+                                       static_cast<std::size_t>(want)));
+                pos += want;
+                break;
+            }
+            case 4:
+            case 5: {
+                int n = rnd(-2, max_block);
+                std::string bytes;
+                for (int i = 0; i < n; ++i) bytes += static_cast<char>(rnd(0, 255));
+                fb.WriteBlock(bytes.data(), n);
+                if (n > 0) {
+                    if (pos > size) model.resize(static_cast<std::size_t>(pos), '\0');
+                    model.replace(
+                        static_cast<std::size_t>(pos),
+                        std::min<std::size_t>(bytes.size(), model.size() - static_cast<std::size_t>(pos)),
+                        bytes);
+                    pos += n;
+                }
+                break;
+            }
+            case 6: {
+                int to = rnd(0, static_cast<int>(size) + buf_size + 3);
+                if (rnd(0, 3) == 0) {
+                    fb.SeekRecord(to / rs);
+                    pos = static_cast<std::int64_t>(to / rs) * rs;
+                } else {
+                    fb.SeekRaw(to);
+                    pos = to;
+                }
+                break;
+            }
+            case 7:
+                ASSERT_EQ(fb.Eof(), pos >= size);
+                ASSERT_EQ(fb.FilePosRaw(), pos);
+                ASSERT_EQ(fb.FilePosRecord(), pos / rs);
+                break;
+            case 8:
+                ASSERT_EQ(fb.FileSizeRaw(), size);
+                ASSERT_EQ(fb.FileSizeRecord(), size / rs);
+                break;
+            case 9:
+                if (rnd(0, 4) == 0) {  // the file holds everything written so far
+                    fb.CloseStream();
+                    ASSERT_EQ(ReadAll(path), model);
+                    ASSERT_TRUE(fb.OpenStream(name, rs, kfileio::fmOpen, kfileio::fmReadWrite));
+                    pos = 0;
+                }
+                break;
+        }
+    }
+    fb.CloseStream();
+    ASSERT_EQ(ReadAll(path), model) << "buffer " << buf_size << " seed " << seed;
+    ASSERT_EQ(kfileio::IOCode, 0);
+    ASSERT_EQ(platform::IOResult(), 0);
+}
+
+TEST_F(FileBuffer, AgreesWithAPlainFileModel) {
+    for (std::int32_t buf_size : {1, 3, 4, 7, 4096}) {
+        for (unsigned seed = 1; seed <= 40; ++seed) {
+            ASSERT_NO_FATAL_FAILURE(RunAgainstModel(P("model"), buf_size, seed));
+        }
+    }
+}
+
 }  // namespace
