@@ -1,0 +1,513 @@
+// The program as a process: under a pseudo-terminal that answers the cursor
+// report, with standard output a file, and in a real terminal emulator
+// (tmux). Exit status, exact output and the terminal settings after the run.
+#include <fcntl.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../player/player_support.hpp"
+
+namespace {
+
+using namespace player_test;
+using c_types::TConsoleImageRec;
+
+const std::string kExamples = std::string(TESSAR_SOURCE_DIR) + "/examples";
+
+struct Result {
+    int status = -1;  // exit status, or -1 when the program did not exit normally
+    std::string out;  // what reached the terminal (or the file)
+    std::string err;  // standard error
+    termios before{};
+    termios after{};
+};
+
+// The command line: the program, started through the emulator when there is one.
+std::vector<std::string> Command(const std::vector<std::string>& args) {
+    std::vector<std::string> cmd;
+    if (std::string(TESSAR_EMULATOR).size()) cmd.push_back(TESSAR_EMULATOR);
+    cmd.push_back(TESSAR_PROGRAM);
+    cmd.insert(cmd.end(), args.begin(), args.end());
+    return cmd;
+}
+
+// In the child: drop root to an ordinary user (root would bypass the file
+// permissions under test), then start the program.
+[[noreturn]] void Exec(const std::vector<std::string>& cmd, bool ordinary_user) {
+    if (ordinary_user && ::geteuid() == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(126);
+    }
+    std::vector<char*> argv;
+    for (const std::string& s : cmd) argv.push_back(const_cast<char*>(s.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    _exit(127);
+}
+
+void ReadAvailable(int fd, std::string& into) {
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) {
+            into.append(buf, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        return;
+    }
+}
+
+// Runs the program on the slave side of a fresh pseudo-terminal of 80 x 25.
+// The master answers the first cursor-position request with row 5, column 1.
+Result RunInPty(const std::vector<std::string>& args, bool ordinary_user = false) {
+    Result r;
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master, 0);
+    EXPECT_EQ(::grantpt(master), 0);
+    EXPECT_EQ(::unlockpt(master), 0);
+    std::string slave_name = ::ptsname(master);
+    int slave = ::open(slave_name.c_str(), O_RDWR | O_NOCTTY);
+    EXPECT_GE(slave, 0);
+    winsize ws{};
+    ws.ws_col = 80;
+    ws.ws_row = 25;
+    ::ioctl(master, TIOCSWINSZ, &ws);
+    EXPECT_EQ(::tcgetattr(slave, &r.before), 0);
+    if (ordinary_user) ::chmod(slave_name.c_str(), 0666);
+
+    int errpipe[2];
+    EXPECT_EQ(::pipe(errpipe), 0);
+    const std::vector<std::string> cmd = Command(args);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();
+        int tty = ::open(slave_name.c_str(), O_RDWR);  // becomes the controlling terminal
+        if (tty < 0) _exit(125);
+        ::ioctl(tty, TIOCSCTTY, 0);
+        ::dup2(tty, 0);
+        ::dup2(tty, 1);
+        ::dup2(errpipe[1], 2);
+        ::close(master);
+        ::close(slave);
+        ::close(errpipe[0]);
+        ::close(errpipe[1]);
+        if (tty > 2) ::close(tty);
+        Exec(cmd, ordinary_user);
+    }
+    ::close(errpipe[1]);
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    ::fcntl(errpipe[0], F_SETFL, O_NONBLOCK);
+
+    bool answered = false;
+    int wstatus = 0;
+    bool exited = false;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (!exited) {
+        pollfd fds[2] = {{master, POLLIN, 0}, {errpipe[0], POLLIN, 0}};
+        ::poll(fds, 2, 20);
+        ReadAvailable(master, r.out);
+        ReadAvailable(errpipe[0], r.err);
+        if (!answered && r.out.find("\x1b[6n") != std::string::npos) {
+            const char reply[] = "\x1b[5;1R";
+            EXPECT_EQ(::write(master, reply, sizeof reply - 1), static_cast<ssize_t>(sizeof reply - 1));
+            answered = true;
+        }
+        exited = ::waitpid(pid, &wstatus, WNOHANG) == pid;
+        if (!exited && std::chrono::steady_clock::now() > give_up) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &wstatus, 0);
+            ADD_FAILURE() << "the program did not end";
+            exited = true;
+        }
+    }
+    // The slave is still open here, so everything written is still readable.
+    ReadAvailable(master, r.out);
+    ReadAvailable(errpipe[0], r.err);
+    EXPECT_EQ(::tcgetattr(slave, &r.after), 0);
+    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    ::close(errpipe[0]);
+    ::close(slave);
+    ::close(master);
+    return r;
+}
+
+// Runs the program with standard output a file and standard input empty.
+Result RunToFile(const std::vector<std::string>& args) {
+    Result r;
+    TempFile out("", ".out");
+    TempFile err("", ".err");
+    const std::vector<std::string> cmd = Command(args);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int in = ::open("/dev/null", O_RDONLY);
+        int o = ::open(out.path().c_str(), O_WRONLY | O_TRUNC);
+        int e = ::open(err.path().c_str(), O_WRONLY | O_TRUNC);
+        if (in < 0 || o < 0 || e < 0) _exit(125);
+        ::dup2(in, 0);
+        ::dup2(o, 1);
+        ::dup2(e, 2);
+        ::setsid();  // no controlling terminal at all
+        Exec(cmd, false);
+    }
+    int wstatus = 0;
+    ::waitpid(pid, &wstatus, 0);
+    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    r.out = ReadFileBytes(out.path());
+    r.err = ReadFileBytes(err.path());
+    return r;
+}
+
+bool SameSettings(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// The usage text as the program writes it, after start-up's clear.
+std::string Usage() {
+    std::string s =
+        "\x1b[30m\x1b[0;1m\r\n   T E S S A R I N D O util. v0.5  \x1b[0;30m\x1b[0;1;30m"
+        " /  display ansi images with effects\r\n"
+        "   tessar - ANSI art player for Linux terminals - by the tessar project\r\n"
+        "\x1b[0;30m\x1b[0m";
+    for (const char* line :
+         {" Usage:", "   tessar <file1> [command1] [command2] ...", "",
+          "   Commands:", "          DE: delay 200ms       LD: delay 500ms   RExxx: slow by xxx ms",
+          "       PAUSE: wait for key   FIRST: show 1st img   LAST: show 2nd img", "",
+          "   Clear effects:", "     cls clsquarters clshorlines clsvertlines dotsclear", "",
+          "   Effects:", "     dotspaint overright overleft overup overdown slideup slidedown",
+          "     slideleft curtainclose curtainopen baropen barclose vlines matrix", "", " Examples:",
+          "  ./tessar a.ans b.ans first ld ld overright", "  ./tessar a.ans b.ans first de matrix matrix",
+          "  ./tessar a.ans first b.ans ld re20 clshorlines dotspaint", ""}) {
+        s += line;
+        s += "\r\n";
+    }
+    return s;
+}
+
+const std::string kStart = "\x1b(U\x1b[0m\x1b[2J\x1b[1;1H";
+// What the terminal layer sends first under a terminal: the cursor request,
+// then (the report having given a column) the colour reset.
+const std::string kPrepare = "\x1b[6n\x1b[m";
+
+TConsoleImageRec LoadedAs(const std::string& path) {
+    TConsoleImageRec img{};
+    for (auto& row : img.Data)
+        for (auto& cell : row) cell.UnicodeChar = ' ';
+    PLAKARDO::LoadAnsiData(ReadFileBytes(path), img);
+    return img;
+}
+
+// A directory that an ordinary user may enter, removed again afterwards.
+class OpenDir {
+public:
+    OpenDir() {
+        std::string templ = std::string(::testing::TempDir()) + "tessar_e2e_XXXXXX";
+        std::vector<char> t(templ.begin(), templ.end());
+        t.push_back('\0');
+        if (::mkdtemp(t.data())) path_ = t.data();
+        ::chmod(path_.c_str(), 0755);
+    }
+    ~OpenDir() {
+        std::string cmd = "rm -rf '" + path_ + "'";
+        if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
+    }
+    std::string Put(const std::string& name, const std::string& bytes, mode_t mode) const {
+        std::string p = path_ + "/" + name;
+        FILE* f = std::fopen(p.c_str(), "wb");
+        if (f) {
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+        ::chmod(p.c_str(), mode);
+        return p;
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// ---- Standard output a file ------------------------------------------------
+
+TEST(Process, UsageTextToAFile) {
+    Result r = RunToFile({});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kStart + Usage());
+    EXPECT_EQ(r.err, "");
+}
+
+// ---- Under a pseudo-terminal -------------------------------------------------
+
+TEST(Process, UsageTextUnderATerminal) {
+    Result r = RunInPty({});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kPrepare + kStart + Usage());
+    EXPECT_TRUE(SameSettings(r.before, r.after));
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(Process, MissingFirstPictureClearsAndEnds) {
+    Result r = RunInPty({"/nonexistent/picture.ans", "first", "ld"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kPrepare + kStart);
+    EXPECT_TRUE(SameSettings(r.before, r.after));
+}
+
+TEST(Process, PlaysPicturesAndRestoresTheTerminal) {
+    const std::string a = kExamples + "/sunset.ans";
+    const std::string b = kExamples + "/night.ans";
+    const std::string c = kExamples + "/rainbow.ans";
+    Result r =
+        RunInPty({a, b, "first", "re0", "overright", "slideup", c, "vlines", "baropen", "overup", "last"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(SameSettings(r.before, r.after));
+    EXPECT_EQ(r.err, "");
+    ASSERT_EQ(r.out.compare(0, kPrepare.size() + kStart.size(), kPrepare + kStart), 0);
+    // The terminal ends showing the last picture loaded.
+    TermModel m;
+    m.Feed(r.out);
+    EXPECT_TRUE(m.Shows(LoadedAs(c)));
+}
+
+TEST(Process, ReadOnlyPictureLoads) {
+    OpenDir dir;
+    const std::string pic = dir.Put("ro.ans", ReadFileBytes(kExamples + "/night.ans"), 0444);
+    Result r = RunInPty({pic, "first"}, /*ordinary_user=*/true);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    TermModel m;
+    m.Feed(r.out);
+    EXPECT_TRUE(m.Shows(LoadedAs(pic)));
+    EXPECT_TRUE(SameSettings(r.before, r.after));
+}
+
+TEST(Process, UnreadablePictureGivesTheRunTimeErrorReport) {
+    OpenDir dir;
+    const std::string good = dir.Put("good.ans", "hello", 0644);
+    const std::string locked = dir.Put("locked.ans", "secret", 0000);
+    Result r = RunInPty({good, "first", locked, "last"}, /*ordinary_user=*/true);
+    EXPECT_EQ(r.status, 5);
+    EXPECT_EQ(r.err.rfind("Runtime error 5 at $", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.substr(r.err.size() >= 2 ? r.err.size() - 2 : 0), "\n\n") << r.err;
+    EXPECT_TRUE(SameSettings(r.before, r.after));
+}
+
+// ---- In a terminal emulator --------------------------------------------------
+
+bool HaveTool(const char* name) {
+    std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string Capture(const std::string& cmd) {
+    std::string out;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+    return out;
+}
+
+// A tmux server of its own, on a socket in a directory of its own.
+class Tmux {
+public:
+    Tmux() : sock_(dir_.path() + "/sock") {}
+    ~Tmux() { Run("kill-server"); }
+
+    // Runs `command` in a new 80 x 25 pane, waits until it is done; the pane
+    // stays open (the command pauses) until the server is killed.
+    bool Play(const std::string& command) {
+        std::string pane = command + "; tmux -S " + Quote(sock_) + " wait-for -S tessar-done; sleep 600";
+        if (!Run("-f /dev/null new-session -d -x 80 -y 25 " + Quote(pane))) return false;
+        return std::system(("timeout 300 tmux -S " + Quote(sock_) + " wait-for tessar-done").c_str()) == 0;
+    }
+    // The pane's rows, each with its colour sequences.
+    std::vector<std::string> Rows() {
+        std::string text = Capture("tmux -S " + Quote(sock_) + " capture-pane -p -e");
+        std::vector<std::string> rows;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            std::size_t nl = text.find('\n', at);
+            if (nl == std::string::npos) nl = text.size();
+            rows.push_back(text.substr(at, nl - at));
+            at = nl + 1;
+        }
+        return rows;
+    }
+
+private:
+    OpenDir dir_;
+    std::string sock_;
+
+    bool Run(const std::string& args) {
+        return std::system(("tmux -S " + Quote(sock_) + " " + args + " >/dev/null 2>&1").c_str()) == 0;
+    }
+};
+
+constexpr std::uint8_t kNonAscii = 0xFF;
+
+// The colours in force while reading a capture; they carry over from one row
+// to the next (tmux writes each row's sequences relative to the one before).
+struct Sgr {
+    int fg = -1, bg = -1;  // -1: the default
+    bool bold = false;
+};
+
+// One captured row as cells: tmux's colour sequences read back into PC
+// attributes (default colours are 7 on 0, bold is the bright bit).
+std::vector<Cell> Cells(const std::string& row, Sgr& sgr) {
+    static const int pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    std::vector<Cell> cells;
+    int& fg = sgr.fg;
+    int& bg = sgr.bg;
+    bool& bold = sgr.bold;
+    for (std::size_t i = 0; i < row.size();) {
+        if (row[i] == '\x1b' && i + 1 < row.size() && row[i + 1] == '[') {
+            std::size_t end = row.find('m', i);
+            if (end == std::string::npos) break;
+            std::string params = row.substr(i + 2, end - i - 2);
+            std::vector<int> codes;
+            std::size_t p = 0;
+            do {
+                std::size_t semi = params.find(';', p);
+                std::string w = params.substr(p, semi == std::string::npos ? std::string::npos : semi - p);
+                codes.push_back(w.empty() ? 0 : std::atoi(w.c_str()));
+                p = semi == std::string::npos ? params.size() + 1 : semi + 1;
+            } while (p <= params.size());
+            for (std::size_t k = 0; k < codes.size(); ++k) {
+                int v = codes[k];
+                if (v == 0)
+                    fg = bg = -1, bold = false;
+                else if (v == 1)
+                    bold = true;
+                else if (v == 22)
+                    bold = false;
+                else if (v >= 30 && v <= 37)
+                    fg = v - 30;
+                else if (v == 39)
+                    fg = -1;
+                else if (v >= 40 && v <= 47)
+                    bg = v - 40;
+                else if (v == 49)
+                    bg = -1;
+                else if (v >= 90 && v <= 97)
+                    fg = v - 90, bold = true;
+                else if ((v == 38 || v == 48) && k + 2 < codes.size() && codes[k + 1] == 5) {
+                    int n = codes[k + 2];
+                    if (v == 38)
+                        fg = n & 7, bold = bold || n >= 8;
+                    else
+                        bg = n & 7;
+                    k += 2;
+                }
+            }
+            i = end + 1;
+            continue;
+        }
+        std::uint8_t f = static_cast<std::uint8_t>((fg < 0 ? 7 : pc[fg]) | (bold ? 8 : 0));
+        std::uint8_t b = static_cast<std::uint8_t>(bg < 0 ? 0 : pc[bg]);
+        // A character beyond ASCII (several bytes of UTF-8) is one cell, kNonAscii.
+        std::uint8_t ch = static_cast<std::uint8_t>(row[i]);
+        if (ch >= 0x80) {
+            ch = kNonAscii;
+            while (i + 1 < row.size() && (static_cast<std::uint8_t>(row[i + 1]) & 0xC0) == 0x80) ++i;
+        }
+        cells.push_back({static_cast<std::uint8_t>(b << 4 | f), ch});
+        ++i;
+    }
+    while (cells.size() < 80) cells.push_back({static_cast<std::uint8_t>(bg < 0 ? 7 : pc[bg] << 4 | 7), ' '});
+    return cells;
+}
+
+// A picture of ASCII characters only, in every foreground on every background.
+std::string AsciiPicture() {
+    static const int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    std::string out;
+    for (int y = 1; y <= 25; ++y)
+        for (int x = 1; x <= 80; ++x) {
+            int fg = (x + y) % 16, bg = (x / 10 + y) % 8;
+            if (fg == bg) fg = (fg + 9) % 16;
+            out += "\x1b[0;" + std::string(fg >= 8 ? "1;" : "") + "3" + std::to_string(ansi[fg & 7]) + ";4" +
+                   std::to_string(ansi[bg]) + "m";
+            out += static_cast<char>('!' + (x * 7 + y * 3) % 94);
+        }
+    return out;
+}
+
+TEST(Emulator, TmuxShowsThePicture) {
+    if (!HaveTool("tmux")) GTEST_SKIP() << "tmux is not installed";
+    OpenDir dir;
+    const std::string pic = dir.Put("ascii.ans", AsciiPicture(), 0644);
+    std::string cmd;
+    for (const std::string& s : Command({pic, "first"})) cmd += Quote(s) + " ";
+    Tmux tmux;
+    ASSERT_TRUE(tmux.Play(cmd));
+    std::vector<std::string> rows = tmux.Rows();
+    ASSERT_GE(rows.size(), 25u);
+    const TConsoleImageRec want = LoadedAs(pic);
+    int wrong = 0;
+    Sgr sgr;
+    for (int y = 1; y <= 25; ++y) {
+        std::vector<Cell> got = Cells(rows[static_cast<std::size_t>(y - 1)], sgr);
+        for (int x = 1; x <= 80; ++x) {
+            Cell w = CellOf(want, x, y);
+            if (!(got[static_cast<std::size_t>(x - 1)] == w) && wrong++ < 10)
+                ADD_FAILURE() << "cell (" << x << "," << y << "): " << int(got[x - 1].attr) << " '"
+                              << got[x - 1].ch << "' for " << int(w.attr) << " '" << w.ch << "'";
+        }
+    }
+}
+
+// A picture of 8-bit characters, shown through luit as the demo does: every
+// byte takes its one column, so the ASCII parts stand where they were drawn.
+TEST(Emulator, TmuxShowsTheAsciiOfAnExamplePictureThroughLuit) {
+    if (!HaveTool("tmux") || !HaveTool("luit")) GTEST_SKIP() << "tmux or luit is not installed";
+    const std::string pic = kExamples + "/rainbow.ans";
+    std::string cmd = "luit -encoding CP437 -- ";
+    for (const std::string& s : Command({pic, "first"})) cmd += Quote(s) + " ";
+    Tmux tmux;
+    ASSERT_TRUE(tmux.Play(cmd + "2>/dev/null"));
+    std::vector<std::string> rows = tmux.Rows();
+    ASSERT_GE(rows.size(), 25u);
+    const TConsoleImageRec want = LoadedAs(pic);
+    int ascii = 0, wrong = 0;
+    Sgr sgr;
+    for (int y = 1; y <= 25; ++y) {
+        std::vector<Cell> got = Cells(rows[static_cast<std::size_t>(y - 1)], sgr);
+        for (int x = 1; x <= 80; ++x) {
+            Cell w = CellOf(want, x, y);
+            Cell g = got[static_cast<std::size_t>(x - 1)];
+            bool is_ascii = w.ch >= 32 && w.ch < 127;
+            ascii += is_ascii;
+            // Colours everywhere; the character itself where it is ASCII.
+            bool ok = g.attr == w.attr && (is_ascii ? g.ch == w.ch : g.ch == kNonAscii);
+            if (!ok && wrong++ < 10)
+                ADD_FAILURE() << "cell (" << x << "," << y << "): " << int(g.attr) << " " << int(g.ch)
+                              << " for " << int(w.attr) << " " << int(w.ch);
+        }
+    }
+    EXPECT_GT(ascii, 50);
+}
+
+}  // namespace
