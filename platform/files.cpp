@@ -408,6 +408,8 @@ PathInfo GetPathInfo(const ShortString& path) {
     info.is_dir = S_ISDIR(st.st_mode);
     info.size = static_cast<std::int64_t>(st.st_size);
     info.mtime = static_cast<std::int64_t>(st.st_mtime);
+    info.device = static_cast<std::uint64_t>(st.st_dev);
+    info.inode = static_cast<std::uint64_t>(st.st_ino);
     if (info.is_dir) info.attr |= kAttrDirectory;
     if (::access(p.c_str(), W_OK) != 0) info.attr |= kAttrReadOnly;
     if (!path.empty() && path[0] == '.') info.attr |= kAttrHidden;

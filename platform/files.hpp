@@ -135,6 +135,9 @@ struct PathInfo {
     std::int64_t size = 0;
     std::int64_t mtime = 0;  // seconds since 1970-01-01 UTC
     std::uint8_t attr = 0;
+    // Together they name the file itself, whatever path led to it.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
 };
 PathInfo GetPathInfo(const ShortString& path);
 

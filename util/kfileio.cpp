@@ -174,9 +174,14 @@ std::int32_t DirFiles(const ShortString& Str) {
 
 namespace {
 
-// Whether the two names lead to the same file. The platform's path status
-// carries no device and inode number, so only the same name is caught here.
-bool SameFile(const ShortString& a, const ShortString& b) { return a == b; }
+// Whether the two names lead to the same file (links and other spellings of
+// the path included).
+bool SameFile(const ShortString& a, const ShortString& b) {
+    if (a == b) return true;
+    platform::PathInfo x = platform::GetPathInfo(a);
+    platform::PathInfo y = platform::GetPathInfo(b);
+    return x.exists && y.exists && x.device == y.device && x.inode == y.inode;
+}
 
 }  // namespace
 

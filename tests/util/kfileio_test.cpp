@@ -554,6 +554,14 @@ TEST_F(KFileIO, FileCopyOntoItselfIsRefused) {
     WriteFile(P("same"), "precious");
     EXPECT_FALSE(kfileio::FileCopy(S("same"), S("same")));
     EXPECT_EQ(ReadAll(P("same")), "precious");
+    // Other names for the same file: a hard link, a symbolic link, a detour.
+    ASSERT_EQ(link(P("same").c_str(), P("hard").c_str()), 0);
+    ASSERT_EQ(symlink("same", P("soft").c_str()), 0);
+    for (const char* other : {"hard", "soft", "./same"}) {
+        EXPECT_FALSE(kfileio::FileCopy(S("same"), S(other))) << other;
+        EXPECT_FALSE(kfileio::FileCopy(S(other), S("same"))) << other;
+        EXPECT_EQ(ReadAll(P("same")), "precious") << other;
+    }
 }
 
 TEST_F(KFileIO, FileCopyOfAReadOnlySource) {
