@@ -69,6 +69,54 @@ public:
     void GetScreenImage(c_types::TConsoleImageRec& Image) const;
     void PutScreenImage(c_types::TConsoleImageRec Image);
 
+    // ---- pipe colour codes: SetH and two characters that read as a number
+    // (0..15 foreground, 16 and above the background nibble, see the sources)
+
+    // Writes `Text` at (X, Y) starting in `Attr` through the output buffer
+    // only: the screen copy and the recorded cursor are not touched. At most
+    // `Pad` characters go out (colour codes do not count) and the positions
+    // left of the field are filled with blanks, 255 at most. A code is "00"
+    // or any non-zero number. Only the low bytes of X, Y and Attr count; the
+    // attribute and the cursor are put back, which flushes.
+    void WriteXYPipe(std::int32_t X, std::int32_t Y, std::int32_t Attr, std::int32_t Pad,
+                     const ShortString& Text);
+    // Writes `Str` at the cursor through WriteChar (tracked), then flushes; a
+    // code is "00" or 1..23 not written with "&" or "$". The last code's
+    // attribute stays.
+    void WritePipe(const ShortString& Str);
+
+    // ---- screen images. Cell (X, Y) is cell number (Y - 1) * 80 + X of the
+    // 4000 cells taken in row order, so a column past 80 reaches into the
+    // following rows. Cells numbered outside 1..4000 and rows outside 1..50
+    // are dropped: never written, never read.
+
+    // Captures the cells X1..X2 of rows Y1..Y2 of the screen copy into the
+    // top-left corner of `Image`, everything else 0. A run of more than 80
+    // cells continues into the following rows of both.
+    void GetScreenImage(std::uint8_t X1, std::uint8_t Y1, std::uint8_t X2, std::uint8_t Y2,
+                        c_types::TConsoleImageRec& Image) const;
+    // Decodes the first `Len` bytes at `DataPtr` as a compressed screen
+    // stream into a fresh all-zero image and paints it (PutScreenImage). A
+    // code whose operand bytes lie past `Len` ends the stream. Width, X and Y
+    // have no effect.
+    void LoadScreenImage(const void* DataPtr, std::int32_t Len, std::int32_t Width, std::int32_t X,
+                         std::int32_t Y);
+    static void ImageWriteXYChr(c_types::TConsoleImageRec& Image, std::int32_t X, std::int32_t Y,
+                                std::uint8_t A, char C);
+    // The characters of `S` into cells (X, Y), (X + 1, Y), ...
+    static void ImageWriteXYStr(c_types::TConsoleImageRec& Image, std::int32_t X, std::int32_t Y,
+                                std::uint8_t A, const ShortString& S);
+    // All 4000 cells (TextAttr, blank); the trailing bytes WhereX..Y1 too,
+    // by pairs, and Y2 0. Touches neither the screen copy nor the terminal.
+    void ImageClear(c_types::TConsoleImageRec& Image) const;
+    static void CopyImage(const c_types::TConsoleImageRec& Src, c_types::TConsoleImageRec& Dest);
+    // Row `Pos` (1..50) of `Image` := `Line`.
+    static void ImageCopyLine(const c_types::TConsoleLineRec& Line, c_types::TConsoleImageRec& Image,
+                              std::uint16_t Pos);
+    // Row `Pos` (1..50) of the screen copy := row `Pos` of `Image`; nothing
+    // is sent.
+    void PutScreenLine(const c_types::TConsoleImageRec& Image, std::uint16_t Pos);
+
 private:
     termios TermInfo{};
     char OutBuffer[ConBufSize] = {};
