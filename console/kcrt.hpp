@@ -310,4 +310,58 @@ std::uint8_t FAltKey(char Ch);
 // A plain sleep: flushes nothing, reads nothing.
 void Delay(std::uint16_t MS);
 
+// ------------------------------------------------ pipe and display codes
+// The code character is Screen->SetH(). A colour code is the code character
+// and two characters that read as "00" or as any non-zero number (low byte):
+// 0..15 set the foreground, 16 and above the background nibble. A display
+// code is the code character and two exact upper-case characters (see
+// ParseMCI).
+
+// Carries out the display code in the first two characters of `Code`. True
+// when its first character is one of "BCDOPRSTX[", whether or not the second
+// makes a known code; False (nothing done) otherwise, also for "".
+bool ParseMCI(const ShortString& Code);
+// Length of `Str` without every code character that has two characters after
+// it, and those two.
+std::uint8_t StrMCILen(const ShortString& Str);
+// Writes `Text` at (X, Y) from attribute `Attr`, one tracked and flushed
+// write per character, with colour and display codes; the attribute and the
+// cursor are put back afterwards.
+void WriteXYPipe(std::uint8_t X, std::uint8_t Y, std::uint8_t Attr, const ShortString& Text);
+// The same in a field of `Len` visible characters: `Text` is first cut or
+// filled with blanks to `Len` plus the characters its codes take, 255 at most.
+void WriteXYPipe(std::uint8_t X, std::uint8_t Y, std::uint8_t Attr, std::uint8_t Len,
+                 const ShortString& Text);
+// WriteXYPipe at the cursor from attribute 7; the cursor does not advance.
+void WritePipe(const ShortString& Text);
+// `S` centred on an 80-column line in row `L`, attribute 7, through the
+// screen writer's WriteXYPipe limited to the visible length; never left of
+// column 1.
+void CenterLine(const ShortString& S, std::uint8_t L);
+
+// ----------------------------------------------------------------- images
+
+// Rows 1..25 of `Img` := (7, blank); rows 26..50 and the trailing bytes stay.
+void ClearImage(c_types::TConsoleImageRec& Img);
+
+// ------------------------------------------------------------------ files
+
+// Reads the 26 bytes of a theme file into `Th`. The file is opened for
+// reading whatever the process-wide file mode; False, `Th` unchanged, when it
+// cannot be opened or holds fewer than 26 bytes. Bytes after the 26th are
+// ignored.
+bool LoadTheme(TConTheme& Th, const ShortString& FN);
+// Creates (or truncates) `FN` and writes the 26 bytes of `Th`; False when it
+// cannot be created or written.
+bool SaveTheme(const TConTheme& Th, const ShortString& FN);
+// Appends `S` and a line feed to `FileName`, creating a missing file; an
+// existing file is never truncated. A failure leaves the file alone and is
+// not reported.
+void AppendText(const ShortString& FileName, const ShortString& S);
+// The index of the first command-line parameter from `Ind` on (0 being the
+// program's own path) that names a file the process-wide file mode can open;
+// 0 when there is none. Probing neither blocks nor takes a controlling
+// terminal.
+std::uint8_t FirstFileParam(std::uint8_t Ind);
+
 }  // namespace kcrt
