@@ -79,14 +79,33 @@ constexpr int kCols = 80;
 constexpr int kRows = 50;
 constexpr int kShownRows = 25;
 
-int ClampX(int x) { return x < 1 ? 1 : (x > kCols ? kCols : x); }
-int ClampY(int y) { return y < 1 ? 1 : (y > kRows ? kRows : y); }
+// The loader is built for size (-Os); its few per-byte helpers are inlined
+// by hand, since a call per byte would halve its speed.
+#define TESSAR_INLINE [[gnu::always_inline]] inline
+
+TESSAR_INLINE int ClampX(int x) { return x < 1 ? 1 : (x > kCols ? kCols : x); }
+TESSAR_INLINE int ClampY(int y) { return y < 1 ? 1 : (y > kRows ? kRows : y); }
+
+// The bytes of `t` up to its first ";" (all of it when it has none).
+TESSAR_INLINE std::string_view FirstWord(std::string_view t) {
+    std::size_t i = 0;
+    while (i < t.size() && t[i] != ';') ++i;
+    return std::string_view(t.data(), i);
+}
+
+[[gnu::noinline]] bool ReadNumSlow(std::string_view t, std::int32_t& v) {
+    return platform::ParseInt32(ShortString(t), &v);
+}
 
 // The number a parameter text spells; false (with 0) when it is empty or
 // malformed. Plain short decimals, nearly every parameter of a real file, are
 // read here; everything else goes through the full reader.
-bool ReadNum(std::string_view t, std::int32_t& v) {
-    if (!t.empty() && t.size() <= 9) {
+TESSAR_INLINE bool ReadNum(std::string_view t, std::int32_t& v) {
+    if (t.empty()) {
+        v = 0;
+        return false;
+    }
+    if (t.size() <= 9) {
         std::int32_t r = 0;
         std::size_t i = 0;
         for (; i < t.size(); ++i) {
@@ -99,19 +118,17 @@ bool ReadNum(std::string_view t, std::int32_t& v) {
             return true;
         }
     }
-    return platform::ParseInt32(ShortString(t), &v);
+    return ReadNumSlow(t, v);
 }
 
 // A parameter reduced to 8 bits, `dflt` for an empty or malformed text.
-int Param(std::string_view t, int dflt) {
+TESSAR_INLINE int Param(std::string_view t, int dflt) {
     std::int32_t v;
     if (!ReadNum(t, v)) return dflt;
     return static_cast<int>(static_cast<std::uint32_t>(v) & 0xFF);
 }
 // A parameter reduced to 8 bits, 0 for an empty or malformed text.
-int Param0(std::string_view t) { return Param(t, 0); }
-
-std::string_view FirstWord(std::string_view s) { return s.substr(0, s.find(';')); }
+TESSAR_INLINE int Param0(std::string_view t) { return Param(t, 0); }
 
 // The state of one load and its inner operations. The bytes come from
 // [p, end); Refill (when set) supplies the next block.
@@ -135,14 +152,14 @@ private:
     int SaveY = 1;
     char LastCh = ' ';
 
-    bool Next(std::uint8_t& b) {
+    TESSAR_INLINE bool Next(std::uint8_t& b) {
         if (p == end && !(Refill && Refill(RefillCtx, p, end))) return false;
         b = *p++;
         return true;
     }
 
     // Primitives.
-    void FWrite(char ch) {
+    TESSAR_INLINE void FWrite(char ch) {
         c_types::TCharInfo& cell = Img.Data[FWhereY - 1][FWhereX - 1];
         cell.Attributes = FTextAttr;
         cell.UnicodeChar = ch;
@@ -185,14 +202,14 @@ private:
     void LinesUp(std::string_view S) { FGotoXY(1, FWhereY - Param(S, 1)); }
     void GotoCol(std::string_view S) { FGotoXY(Param(S, FWhereX), FWhereY); }
     void CursorMove(std::string_view S) {
-        std::size_t semi = S.find(';');
-        if (semi == std::string_view::npos) {
+        const std::size_t semi = FirstWord(S).size();
+        if (semi == S.size()) {
             // A single parameter is the row; a missing one is 1.
             FGotoXY(1, Param(S, 1));
             return;
         }
-        std::string_view rest = S.substr(semi + 1);
-        FGotoXY(Param0(FirstWord(rest)), Param0(S.substr(0, semi)));
+        std::string_view rest(S.data() + semi + 1, S.size() - semi - 1);
+        FGotoXY(Param0(FirstWord(rest)), Param0(std::string_view(S.data(), semi)));
     }
     void ClearLine(std::string_view S) {
         switch (Param0(FirstWord(S))) {
@@ -243,21 +260,22 @@ bool TLoader::DoEsc() {
     if (!Next(b)) return false;  // the introducer, whatever it is
     char body[255];
     int len = 0;
-    bool ended = false;
-    while (len < 255) {
-        if (!Next(b)) return false;
-        body[len++] = static_cast<char>(b);
-        if (b >= 0x40 && b <= 0x7E) {
-            ended = true;
-            break;
+    int Cnt = 1;
+    for (;;) {
+        if (p == end && !(Refill && Refill(RefillCtx, p, end))) return false;
+        // Scan what the block holds, up to the body's limit.
+        const std::uint8_t* stop = end - p > 255 - len ? p + (255 - len) : end;
+        while (p < stop) {
+            b = *p++;
+            body[len++] = static_cast<char>(b);
+            if (b >= 0x40 && b <= 0x7E) goto ended;
+            if (b == ';') ++Cnt;
         }
+        if (len == 255) return true;  // 255 bytes without a final: no effect
     }
-    if (!ended) return true;  // 255 bytes without a final: no effect
+ended:
     const char C = body[len - 1];
     const std::string_view S(body, static_cast<std::size_t>(len - 1));
-    int Cnt = 1;
-    for (char c : S)
-        if (c == ';') ++Cnt;
     switch (C) {
         case '@':
             InsertSpaces(S);
@@ -327,11 +345,10 @@ bool TLoader::DoEsc() {
 void TLoader::AnsiColoring(std::string_view S, int Cnt) {
     std::size_t from = 0;
     for (int I = 1; I <= Cnt; ++I) {
-        std::size_t semi = S.find(';', from);
-        std::string_view word =
-            S.substr(from, semi == std::string_view::npos ? std::string_view::npos : semi - from);
-        from = semi == std::string_view::npos ? S.size() : semi + 1;
-        const int W = Param0(word);
+        std::size_t to = from;
+        while (to < S.size() && S[to] != ';') ++to;
+        const int W = Param0(std::string_view(S.data() + from, to - from));
+        from = to < S.size() ? to + 1 : to;
         if (W == 0) {
             FTextAttr = 7;
         } else if (W == 1) {
