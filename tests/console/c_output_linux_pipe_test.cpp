@@ -19,20 +19,20 @@ const std::string E = "\x1b";
 ShortString S(const std::string& s) { return ShortString(std::string_view(s)); }
 
 // Expected cells: runs of characters sharing one attribute.
-struct Run {
+struct Span {
     std::string text;
     int attr;
 };
 
-std::string RunText(const std::vector<Run>& runs) {
+std::string SpanText(const std::vector<Span>& runs) {
     std::string r;
-    for (const Run& run : runs) r += run.text;
+    for (const Span& span : runs) r += span.text;
     return r;
 }
 
-std::vector<int> RunAttrs(const std::vector<Run>& runs) {
+std::vector<int> SpanAttrs(const std::vector<Span>& runs) {
     std::vector<int> r;
-    for (const Run& run : runs) r.insert(r.end(), run.text.size(), run.attr);
+    for (const Span& span : runs) r.insert(r.end(), span.text.size(), span.attr);
     return r;
 }
 
@@ -64,7 +64,7 @@ struct XYCase {
     std::string text;
     int attr;
     int pad;
-    std::vector<Run> cells;  // drawn from (10, 3) on, nothing after them
+    std::vector<Span> cells;  // drawn from (10, 3) on, nothing after them
 };
 
 const std::vector<XYCase> kXYCases = {
@@ -100,11 +100,11 @@ TEST_P(WriteXYPipeTable, CellsAttributesAndStateAfter) {
     term_model::Terminal term(c.attr, 5, 7);
     term.Run(port.Output());
     ASSERT_EQ(term.Error(), "");
-    const std::string want = RunText(c.cells);
+    const std::string want = SpanText(c.cells);
     EXPECT_EQ(term.DrawnRun(10, 3), static_cast<int>(want.size()));
     EXPECT_EQ(term.DrawnCount(), static_cast<int>(want.size()));
     EXPECT_EQ(term.Text(10, 3, static_cast<int>(want.size())), want);
-    EXPECT_EQ(term.Attrs(10, 3, static_cast<int>(want.size())), RunAttrs(c.cells));
+    EXPECT_EQ(term.Attrs(10, 3, static_cast<int>(want.size())), SpanAttrs(c.cells));
     // Attribute and cursor are put back, on the terminal too.
     EXPECT_EQ(w->TextAttr(), c.attr);
     EXPECT_EQ(term.Attr(), c.attr);
@@ -177,7 +177,7 @@ struct PipeCase {
     const char* name;
     std::string text;
     int attr;
-    std::vector<Run> cells;  // drawn from (3, 2) on, nothing after them
+    std::vector<Span> cells;  // drawn from (3, 2) on, nothing after them
     int final_attr;
 };
 
@@ -208,16 +208,16 @@ TEST_P(WritePipeTable, CellsAttributesAndStateAfter) {
     term_model::Terminal term(c.attr, 3, 2);
     term.Run(port.Output());
     ASSERT_EQ(term.Error(), "");
-    const std::string want = RunText(c.cells);
+    const std::string want = SpanText(c.cells);
     const int n = static_cast<int>(want.size());
     EXPECT_EQ(term.DrawnCount(), n);
     EXPECT_EQ(term.Text(3, 2, n), want);
-    EXPECT_EQ(term.Attrs(3, 2, n), RunAttrs(c.cells));
+    EXPECT_EQ(term.Attrs(3, 2, n), SpanAttrs(c.cells));
     // Tracked: the copy holds the same cells, the cursor ends after them and
     // the last code's attribute stays.
     for (int k = 0; k < n; ++k) {
         EXPECT_EQ(w->Buffer.Data[1][2 + k].UnicodeChar, want[static_cast<std::size_t>(k)]);
-        EXPECT_EQ(w->Buffer.Data[1][2 + k].Attributes, RunAttrs(c.cells)[static_cast<std::size_t>(k)]);
+        EXPECT_EQ(w->Buffer.Data[1][2 + k].Attributes, SpanAttrs(c.cells)[static_cast<std::size_t>(k)]);
     }
     EXPECT_EQ(w->WhereX(), 3 + n);
     EXPECT_EQ(w->WhereY(), 2);
