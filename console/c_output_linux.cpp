@@ -69,7 +69,13 @@ void TOutputLinux::SetRawMode(bool SetOn) {
 void TOutputLinux::AddBytes(const char* p, int n) {
     while (n > 0) {
         int room = ConBufSize - OutBufPos;
-        if (room == 0) return;  // inactive and full: the rest is dropped
+        if (room == 0) {
+            // Filled while inactive: dropped while still inactive, written
+            // out first once active again.
+            if (!Active) return;
+            BufFlush();
+            continue;
+        }
         int take = n < room ? n : room;
         std::memcpy(OutBuffer + OutBufPos, p, static_cast<std::size_t>(take));
         OutBufPos = static_cast<std::uint16_t>(OutBufPos + take);

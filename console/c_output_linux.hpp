@@ -143,6 +143,8 @@ private:
         if (OutBufPos < ConBufSize) {
             OutBuffer[OutBufPos++] = c;
             if (OutBufPos == ConBufSize) BufFlush();
+        } else {
+            AddBytes(&c, 1);  // left full while inactive
         }
     }
     // Room for one SGR sequence; the longest, ESC "[0;1;5;3x;4xm", is 14 bytes.

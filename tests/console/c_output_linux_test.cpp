@@ -382,6 +382,27 @@ TEST_F(OutputTest, InactiveBufferHoldsAtMost1024AndRawWritesStillGoOut) {
     EXPECT_EQ(port.Chunks().size(), 2u);  // empty buffer: no write
 }
 
+TEST_F(OutputTest, BufferLeftFullWhileInactiveGoesOutBeforeNewBytes) {
+    w->Active = false;
+    const ShortString a(std::string(255, 'a'));
+    for (int i = 0; i < 5; ++i) w->BufAddStr(a);  // 1024 kept
+    w->Active = true;
+    w->WriteChar('X');  // a single byte
+    w->SetTextAttr(0x1F);
+    w->BufAddStr("yz"_ss);
+    w->BufFlush();
+    EXPECT_EQ(port.Chunks(), (Chunks{std::string(1024, 'a'), "X" + E + "[1;44myz"}));
+
+    w->Active = false;
+    for (int i = 0; i < 5; ++i) w->BufAddStr(a);
+    w->Active = true;
+    w->SetTextAttr(0x07);  // a colour sequence on a full buffer
+    w->BufFlush();
+    EXPECT_EQ(port.Chunks().size(), 4u);
+    EXPECT_EQ(port.Chunks()[2], std::string(1024, 'a'));
+    EXPECT_EQ(port.Chunks()[3], E + "[0m");
+}
+
 TEST_F(OutputTest, WriteStrFlushesEvenWhenEmpty) {
     w->ClearEOL();
     EXPECT_TRUE(port.Chunks().empty());
