@@ -65,7 +65,7 @@ fuzz-smoke: fuzz
 	done
 
 demo: build
-	@echo "The demo arrives with the player."
+	@sh examples/demo.sh build/tessar
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
