@@ -352,7 +352,8 @@ void ClearImage(c_types::TConsoleImageRec& Img);
 // ignored.
 bool LoadTheme(TConTheme& Th, const ShortString& FN);
 // Creates (or truncates) `FN` and writes the 26 bytes of `Th`; False when it
-// cannot be created or written.
+// cannot be created or written (after a failed write the old contents are
+// already gone).
 bool SaveTheme(const TConTheme& Th, const ShortString& FN);
 // Appends `S` and a line feed to `FileName`, creating a missing file; an
 // existing file is never truncated. A failure leaves the file alone and is
