@@ -1,6 +1,11 @@
 #include "c_output_linux.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -192,6 +197,9 @@ TEST(OutputLifecycle, CreateActiveSendsResetRawThenClearInOneWrite) {
     // Raw mode: one settings call, applied over the cooked settings.
     ASSERT_EQ(port.SetAttrCalls().size(), 1u);
     const termios& raw = port.SetAttrCalls()[0];
+    termios want = cooked;
+    cfmakeraw(&want);
+    EXPECT_EQ(std::memcmp(&raw, &want, sizeof raw), 0);
     EXPECT_EQ(raw.c_iflag & (IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON), 0u);
     EXPECT_EQ(raw.c_oflag & OPOST, 0u);
     EXPECT_EQ(raw.c_lflag & (ECHO | ECHONL | ICANON | ISIG | IEXTEN), 0u);
@@ -220,6 +228,65 @@ TEST(OutputLifecycle, CreateInactiveKeepsTheClearInTheBuffer) {
     w->BufFlush();
     EXPECT_EQ(port.Chunks().back(), E + "[2J" + E + "[1;1H");
     delete w;
+}
+
+bool SameSettings(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&
+           cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+// In a child whose descriptors 0 and 1 are the slave side of a fresh (cooked)
+// pseudo-terminal, through the real port.
+TEST(OutputOnATerminal, CreateMakesItRawAndDestroyPutsItBack) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const char* name = ptsname(master);
+    ASSERT_NE(name, nullptr);
+    const int slave = open(name, O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        alarm(20);  // a hang fails the test instead of stalling it
+        close(master);
+        if (dup2(slave, 0) < 0 || dup2(slave, 1) < 0) _exit(10);
+        termios before{};
+        if (tcgetattr(1, &before) != 0) _exit(11);
+        if ((before.c_lflag & (ECHO | ICANON | ISIG)) != (ECHO | ICANON | ISIG)) _exit(12);  // cooked to begin with
+        TOutput* w = new TOutput(true);
+        termios during{};
+        if (tcgetattr(1, &during) != 0) _exit(13);
+        if (during.c_lflag & (ECHO | ICANON | ISIG | IEXTEN)) _exit(14);
+        if (during.c_oflag & OPOST) _exit(15);
+        if (during.c_iflag & (ICRNL | IXON)) _exit(16);
+        if (during.c_cc[VMIN] != 1 || during.c_cc[VTIME] != 0) _exit(17);
+        delete w;
+        termios after{};
+        if (tcgetattr(1, &after) != 0) _exit(18);
+        _exit(SameSettings(before, after) ? 0 : 19);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    // What the child sent: the reset, then the clear. The pseudo-terminal
+    // may hand it over a little later; the time limit only ends a failure.
+    const std::string want = E + "(U" + E + "[0m" + E + "[2J" + E + "[1;1H";
+    std::string out;
+    char buf[256];
+    pollfd pfd{master, POLLIN, 0};
+    while (out.size() < want.size() && poll(&pfd, 1, 5000) > 0) {
+        const long n = read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    close(slave);
+    close(master);
+    ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(out, want);
 }
 
 TEST(OutputLifecycle, UnreadableSettingsAreNeitherAppliedNorRestored) {
