@@ -695,6 +695,11 @@ TEST(StrFMCILen, FieldWidthWrapsAt256) {
     EXPECT_EQ(StrFMCILen(S("|15Hello"), 10), 13);
     EXPECT_EQ(StrFMCILen(S("Hello"), 3), 3);
     EXPECT_EQ(StrFMCILen(S(""), 255), 255);
+    // A code at the end takes its bytes; a "|" with fewer than two after it
+    // is visible and adds nothing.
+    EXPECT_EQ(StrFMCILen(S("Hello|15"), 5), 8);
+    EXPECT_EQ(StrFMCILen(S("Hello|1"), 5), 5);
+    EXPECT_EQ(StrFMCILen(S("Hello|"), 5), 5);
     // 255 visible columns plus three bytes of code: 258, kept 8-bit.
     EXPECT_EQ(StrFMCILen(S("|15" + Rep(252, 'a')), 255), 2);
 }
