@@ -389,7 +389,6 @@ TEST(JustifiedStr, Passes) {
     // Each pass gives each blank one byte; the first blanks of the last pass
     // get one more.
     EXPECT_EQ(JustifiedStr(S("a b c"), 8), "a " + ss + ss + "b " + ss + "c");
-    // Starting at the first full stop.
     // Starting at the first full stop: the blank before it is reached last.
     EXPECT_EQ(JustifiedStr(S("a b. c d"), 10), "a b. " + ss + "c " + ss + "d");
     // Only one trailing blank is dropped; the one left takes the widening.
