@@ -406,6 +406,7 @@ TEST(KDateTimeFormat, MasksAndTheirOddities) {
         {"", ""},
         {"no tokens here", "no tokens here"},
         {"NNN yyyy", "Dec 2024"},
+        {"dNNN", "dDec"},  // the name comes last: its "D" never joins a "d" into the day
     };
     for (const Case& c : cases) EXPECT_EQ(FormatDate(dt, ShortString(c.mask)).str(), c.want) << c.mask;
 }
