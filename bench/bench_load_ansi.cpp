@@ -113,7 +113,8 @@ void LoadFile(benchmark::State& state, const std::string& path) {
         PLAKARDO::LoadAnsi(name, img);
         benchmark::DoNotOptimize(img);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(data.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(data.size()));
 }
 
 void LoadMemory(benchmark::State& state, const std::string& data) {
@@ -123,7 +124,8 @@ void LoadMemory(benchmark::State& state, const std::string& data) {
         PLAKARDO::LoadAnsiData(data, img);
         benchmark::DoNotOptimize(img);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(data.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(data.size()));
 }
 
 void BM_LoadAnsi_JDBUTT(benchmark::State& state) { LoadFile(state, ArtDir() + "/pablodraw/JD-BUTT.ans"); }

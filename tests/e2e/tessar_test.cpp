@@ -86,7 +86,6 @@ Result RunInPty(const std::vector<std::string>& args, bool ordinary_user = false
     ws.ws_row = 25;
     ::ioctl(master, TIOCSWINSZ, &ws);
     EXPECT_EQ(::tcgetattr(slave, &r.before), 0);
-    if (ordinary_user) ::chmod(slave_name.c_str(), 0666);
 
     int errpipe[2];
     EXPECT_EQ(::pipe(errpipe), 0);
