@@ -304,6 +304,18 @@ TEST(Process, UnreadablePictureGivesTheRunTimeErrorReport) {
     EXPECT_TRUE(SameSettings(r.before, r.after));
 }
 
+// The generator starts from a fixed seed: a first letter rain is the same at
+// every run of the program.
+TEST(Process, FirstMatrixRainsTheSameEveryRun) {
+    const std::string a = kExamples + "/sunset.ans";
+    Result first = RunToFile({a, "first", "matrix"});
+    Result again = RunToFile({a, "first", "matrix"});
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(again.status, 0);
+    EXPECT_GT(first.out.size(), 10000u);
+    EXPECT_EQ(first.out, again.out);
+}
+
 // ---- In a terminal emulator --------------------------------------------------
 
 bool HaveTool(const char* name) {
