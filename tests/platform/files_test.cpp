@@ -1,7 +1,10 @@
 #include "files.hpp"
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -248,6 +251,70 @@ TEST_F(Files, ReadOnlyFileRefusesReadWriteOpen) {
     f.Reset(1);  // FileMode 2
     EXPECT_EQ(IOResult(), 5);
     EXPECT_FALSE(f.IsOpen());
+}
+
+// Makes `dir` read-only for this process alone: a private mount namespace
+// (inside a user namespace when one may be made) in which the directory is
+// bound onto itself read-only. Call in a child. False when the system allows
+// none of this.
+bool MountReadOnlyHere(const std::string& dir) {
+    const uid_t uid = getuid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0) {
+        // Keep the owner: files of `uid` stay ours inside.
+        const std::string map = std::to_string(uid) + " " + std::to_string(uid) + " 1";
+        int fd = open("/proc/self/uid_map", O_WRONLY);
+        if (fd < 0) return false;
+        bool mapped = write(fd, map.data(), map.size()) == static_cast<ssize_t>(map.size());
+        close(fd);
+        if (!mapped) return false;
+    } else if (unshare(CLONE_NEWNS) != 0) {
+        return false;
+    }
+    // Nothing done below may reach the other namespaces.
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+    if (mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+    return mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+}
+
+TEST_F(Files, ReadWriteOpenOnReadOnlyFileSystemFallsBackToReading) {
+    WriteFile(P("f"), "data");
+    constexpr int kSkip = 77;
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (!MountReadOnlyHere(dir_)) _exit(kSkip);
+        int probe = open(P("f").c_str(), O_RDWR);
+        if (probe >= 0 || errno != EROFS) _exit(kSkip);
+        // Each failed step exits with its own status.
+        for (int mode : {2, 3, 66}) {  // read and write, sharing bits ignored
+            platform::FileMode = static_cast<std::uint8_t>(mode);
+            File f;
+            f.Assign(SS(P("f")));
+            f.Reset(1);
+            if (IOResult() != 0 || !f.IsOpen()) _exit(10);
+            char buf[4] = {};
+            f.BlockRead(buf, 4);
+            if (IOResult() != 0 || std::string(buf, 4) != "data") _exit(11);
+            f.BlockWrite("z", 1);  // it was opened for reading only
+            if (IOResult() != 105) _exit(12);
+        }
+        platform::FileMode = 1;  // write only: refused, no second try
+        File w;
+        w.Assign(SS(P("f")));
+        w.Reset(1);
+        if (IOResult() != 5 || w.IsOpen()) _exit(13);
+        platform::FileMode = 0;
+        w.Rewrite(1);  // creating always wants writing
+        if (IOResult() != 5 || w.IsOpen()) _exit(14);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kSkip) GTEST_SKIP() << "no private read-only mount can be made here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed step";
+    EXPECT_EQ(ReadAll(P("f")), "data");
 }
 
 TEST_F(Files, ShortWholeRecordReads) {
