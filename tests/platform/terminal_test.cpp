@@ -316,8 +316,9 @@ TEST(TerminalOnPty, PreparesAndRestoresARealTerminal) {
         termios during{};
         ASSERT_EQ(tcgetattr(pty.slave, &during), 0);
         EXPECT_TRUE(SameSettings(during, RawOf(found)));
-        ASSERT_EQ(write(pty.master, c.answer.data(), c.answer.size()),
-                  static_cast<ssize_t>(c.answer.size()));
+        // Keys typed after the report must survive the restore (TCSANOW).
+        const std::string typed = c.answer + "zz";
+        ASSERT_EQ(write(pty.master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
         EXPECT_EQ(ReadUntil(pty.master, kNormal), c.home ? kHome + kNormal : kNormal);
 
         ChildReport r;
@@ -331,6 +332,7 @@ TEST(TerminalOnPty, PreparesAndRestoresARealTerminal) {
         termios after{};
         ASSERT_EQ(tcgetattr(pty.slave, &after), 0);
         EXPECT_TRUE(SameSettings(after, found));
+        EXPECT_EQ(ReadUntil(pty.slave, "zz"), "zz");
     }
 }
 
