@@ -54,7 +54,7 @@ long PosixPort::Write(const void* buf, std::size_t n) { return static_cast<long>
 
 int PosixPort::GetAttr(termios* t) { return tcgetattr(1, t) == 0 ? 0 : -1; }
 
-int PosixPort::SetAttr(const termios& t) { return tcsetattr(1, TCSAFLUSH, &t) == 0 ? 0 : -1; }
+int PosixPort::SetAttr(const termios& t) { return tcsetattr(1, TCSANOW, &t) == 0 ? 0 : -1; }
 
 long PosixPort::Read(void* buf, std::size_t n) { return static_cast<long>(::read(0, buf, n)); }
 
