@@ -67,8 +67,10 @@ extern const int CommandCount;
 // ends the program with the run-time error report; a file that ends inside a
 // control sequence simply ends the picture there.
 void LoadAnsi(const ShortString& FN, c_types::TConsoleImageRec& Img);
-// The same over a file's bytes already in memory (SAUCE rule included).
-void LoadAnsiData(std::string_view Data, c_types::TConsoleImageRec& Img);
+// The same over a file's bytes already in memory (SAUCE rule included);
+// EndX and EndY, when given, receive the writing position the load ended at.
+void LoadAnsiData(std::string_view Data, c_types::TConsoleImageRec& Img, int* EndX = nullptr,
+                  int* EndY = nullptr);
 
 // The loader's word splitters. StrWordCount: 0 for an empty Str, else 1 plus
 // the number of Ch (each counts on its own), modulo 256. StrWordGet: a Str

@@ -142,6 +142,8 @@ public:
     void* RefillCtx = nullptr;
 
     void Run();
+    int EndX() const { return FWhereX; }
+    int EndY() const { return FWhereY; }
 
 private:
     TConsoleImageRec& Img;
@@ -501,7 +503,7 @@ void LoadAnsi(const ShortString& FN, TConsoleImageRec& Img) {
     file.Close();
 }
 
-void LoadAnsiData(std::string_view Data, TConsoleImageRec& Img) {
+void LoadAnsiData(std::string_view Data, TConsoleImageRec& Img, int* EndX, int* EndY) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(Data.data());
     const std::int64_t e =
         PictureEnd(static_cast<std::int64_t>(Data.size()), [&](std::int64_t off) { return bytes[off]; });
@@ -509,6 +511,8 @@ void LoadAnsiData(std::string_view Data, TConsoleImageRec& Img) {
     loader.p = bytes;
     loader.end = bytes + e;
     loader.Run();
+    if (EndX) *EndX = loader.EndX();
+    if (EndY) *EndY = loader.EndY();
 }
 
 }  // namespace PLAKARDO
