@@ -374,6 +374,30 @@ TEST(TerminalOnFile, NothingIsWrittenAtStartup) {
     EXPECT_EQ(content, "");
 }
 
+// Only descriptor 1 decides: a terminal on standard input is neither
+// measured, changed, asked nor read.
+TEST(TerminalOnFile, TerminalOnInputIsLeftAlone) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    termios found{};
+    ASSERT_EQ(tcgetattr(pty.slave, &found), 0);
+    const std::string typed = "\x1b[1;1R\n";  // would pass for a cursor report
+    ASSERT_EQ(write(pty.master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    const int slave = pty.slave;
+    auto [status, content] = RunWithOutputToFile([slave] {
+        dup2(slave, 0);
+        platform::TerminalStartup();
+        platform::TerminalRestore();
+        _exit(platform::TerminalPrepared() ? 3 : 0);
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(content, "");
+    termios after{};
+    ASSERT_EQ(tcgetattr(pty.slave, &after), 0);
+    EXPECT_TRUE(SameSettings(after, found));
+    EXPECT_EQ(ReadUntil(pty.slave, "R\n"), typed);  // nothing was read
+}
+
 TEST(TerminalOnFile, HaltWritesOutTheTextOutputAndExitsWithItsCode) {
     auto [status, content] = RunWithOutputToFile([] {
         platform::TerminalStartup();
