@@ -342,6 +342,21 @@ TEST_F(Files, ShortWholeRecordReads) {
     EXPECT_EQ(IOResult(), 100);
 }
 
+TEST_F(Files, RefusedWritesGive101) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    platform::FileMode = 1;
+    File f;
+    f.Assign("/dev/full"_ss);  // every write fails: the device is full
+    f.Reset(4);
+    ASSERT_EQ(IOResult(), 0);
+    f.BlockWrite("abcd", 1);
+    EXPECT_EQ(IOResult(), 101);
+    std::int32_t n = -1;
+    f.BlockWrite("abcdefgh", 2, &n);  // a failure, not merely fewer records
+    EXPECT_EQ(IOResult(), 101);
+    EXPECT_EQ(n, 0);
+}
+
 TEST_F(Files, OperationsOnClosedFileGive103) {
     File f;
     f.Assign(SS(P("x")));
