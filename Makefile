@@ -29,7 +29,7 @@ test-arm: arm
 
 build-sanitize/build.ninja:
 	cmake -S . -B build-sanitize $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DTESSAR_SANITIZE=ON
+	  -DTESSAR_SANITIZE=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g"
 
 test-sanitize: build-sanitize/build.ninja
 	cmake --build build-sanitize -j $(JOBS)
