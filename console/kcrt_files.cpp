@@ -12,10 +12,7 @@ bool LoadTheme(TConTheme& Th, const ShortString& FN) {
     platform::File f;
     f.Assign(FN);
     // Reading is all a theme needs: a file that may only be read loads too.
-    const std::uint8_t mode = platform::FileMode;
-    platform::FileMode = 0;
-    f.Reset(1);
-    platform::FileMode = mode;
+    f.ResetWith(1, 0);
     if (platform::IOResult() != 0) return false;
 
     // Read apart, so that a short file leaves the caller's theme as it was.

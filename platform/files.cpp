@@ -181,11 +181,13 @@ File::~File() {
 
 void File::Assign(const ShortString& name) { name_ = name; }
 
-void File::Reset(int rec_size) { Open(rec_size, false); }
+void File::Reset(int rec_size) { Open(rec_size, false, FileMode); }
 
-void File::Rewrite(int rec_size) { Open(rec_size, true); }
+void File::ResetWith(int rec_size, std::uint8_t mode) { Open(rec_size, false, mode); }
 
-void File::Open(int rec_size, bool create) {
+void File::Rewrite(int rec_size) { Open(rec_size, true, FileMode); }
+
+void File::Open(int rec_size, bool create, std::uint8_t mode) {
     if (Pending()) return;
     if (fd_ >= 0) {
         ::close(fd_);
@@ -200,7 +202,7 @@ void File::Open(int rec_size, bool create) {
     if (create) {
         fd = OpenRetrying(p.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
     } else {
-        access = FileMode & 3;
+        access = mode & 3;
         if (access == 3) access = 2;
         static constexpr int kFlags[3] = {O_RDONLY, O_WRONLY, O_RDWR};
         fd = OpenRetrying(p.c_str(), kFlags[access], 0);

@@ -76,6 +76,9 @@ public:
     // open refused because the file system is read-only is repeated for
     // reading only. An already open file is closed first.
     void Reset(int rec_size);
+    // The same with the access of `mode` in place of FileMode, which stays
+    // as it is (for readers that must not depend on the process-wide mode).
+    void ResetWith(int rec_size, std::uint8_t mode);
     // Creates the file or truncates it to empty; always read and write.
     void Rewrite(int rec_size);
     void Close();
@@ -100,7 +103,7 @@ private:
     int rec_size_ = 0;
     int access_ = 0;  // 0 read only, 1 write only, 2 read and write
 
-    void Open(int rec_size, bool create);
+    void Open(int rec_size, bool create, std::uint8_t mode);
 };
 
 // Path operations; each leaves a result code like the file operations.

@@ -412,10 +412,7 @@ public:
         F.Assign(name);
         // Pictures are only read: open them read-only whatever the
         // process-wide mode says, and leave that mode as it was.
-        const std::uint8_t mode = platform::FileMode;
-        platform::FileMode = 0;
-        F.Reset(1);
-        platform::FileMode = mode;
+        F.ResetWith(1, 0);
         platform::CheckIO();
         Size = F.FileSize();
         platform::CheckIO();

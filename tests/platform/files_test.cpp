@@ -213,18 +213,26 @@ TEST_F(Files, FileModeLowBitsChooseAccess) {
     // Sharing bits (16..128) are ignored; 3 counts as read and write.
     for (Case c : {Case{0, true, false}, Case{1, false, true}, Case{2, true, true}, Case{3, true, true},
                    Case{64, true, false}, Case{66, true, true}, Case{32 + 1, false, true}}) {
-        platform::FileMode = static_cast<std::uint8_t>(c.mode);
-        File f;
-        f.Assign(SS(P("f")));
-        f.Reset(1);
-        ASSERT_EQ(IOResult(), 0) << c.mode;
-        char b = 0;
-        f.BlockRead(&b, 1);
-        EXPECT_EQ(IOResult(), c.can_read ? 0 : 104) << c.mode;
-        f.BlockWrite("z", 1);
-        EXPECT_EQ(IOResult(), c.can_write ? 0 : 105) << c.mode;
-        f.Close();
-        EXPECT_EQ(IOResult(), 0);
+        for (bool explicit_mode : {false, true}) {
+            // ResetWith takes the mode it is given and leaves FileMode alone.
+            const std::uint8_t process_mode = explicit_mode ? 1 : static_cast<std::uint8_t>(c.mode);
+            platform::FileMode = process_mode;
+            File f;
+            f.Assign(SS(P("f")));
+            if (explicit_mode)
+                f.ResetWith(1, static_cast<std::uint8_t>(c.mode));
+            else
+                f.Reset(1);
+            ASSERT_EQ(IOResult(), 0) << c.mode;
+            EXPECT_EQ(platform::FileMode, process_mode);
+            char b = 0;
+            f.BlockRead(&b, 1);
+            EXPECT_EQ(IOResult(), c.can_read ? 0 : 104) << c.mode << " " << explicit_mode;
+            f.BlockWrite("z", 1);
+            EXPECT_EQ(IOResult(), c.can_write ? 0 : 105) << c.mode << " " << explicit_mode;
+            f.Close();
+            EXPECT_EQ(IOResult(), 0);
+        }
     }
 }
 
