@@ -21,18 +21,8 @@
 namespace {
 
 // A terminal that takes every byte (an ESC "[2J" in a picture clears it).
-class DiscardPort final : public platform::TermPort {
-public:
-    long Write(const void*, std::size_t n) override { return static_cast<long>(n); }
-    int GetAttr(termios*) override { return -1; }
-    int SetAttr(const termios&) override { return 0; }
-    long Read(void*, std::size_t) override { return 0; }
-    int WaitInput(int) override { return 0; }
-    void Sleep(int) override {}
-};
-
 void Console() {
-    static DiscardPort port;
+    static platform::NullPort port;
     static platform::ScopedPort scoped(port);
     if (!kcrt::Screen) kcrt::Screen = new c_output::TOutput(true);
 }

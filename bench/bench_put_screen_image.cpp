@@ -11,18 +11,13 @@
 
 namespace {
 
-class DiscardPort final : public platform::TermPort {
+class CountingPort final : public platform::NullPort {
 public:
-    long Write(const void*, std::size_t n) override {
+    long Write(const void* buf, std::size_t n) override {
         bytes += n;
         ++writes;
-        return static_cast<long>(n);
+        return NullPort::Write(buf, n);
     }
-    int GetAttr(termios*) override { return -1; }
-    int SetAttr(const termios&) override { return 0; }
-    long Read(void*, std::size_t) override { return 0; }
-    int WaitInput(int) override { return 0; }
-    void Sleep(int) override {}
 
     std::uint64_t bytes = 0;
     std::uint64_t writes = 0;
@@ -88,7 +83,7 @@ c_types::TConsoleImageRec Picture() {
 }
 
 void Repaint(benchmark::State& state, const c_types::TConsoleImageRec& img) {
-    DiscardPort port;
+    CountingPort port;
     platform::ScopedPort scope(port);
     c_output::TOutput* scr = new c_output::TOutput(true);
     scr->PutScreenImage(img);  // settle the attribute the repaints start from

@@ -15,22 +15,11 @@
 
 namespace {
 
-// A terminal that takes every byte and never has input.
-class NullPort final : public platform::TermPort {
-public:
-    long Write(const void*, std::size_t n) override { return static_cast<long>(n); }
-    int GetAttr(termios*) override { return -1; }
-    int SetAttr(const termios&) override { return 0; }
-    long Read(void*, std::size_t) override { return 0; }
-    int WaitInput(int) override { return 0; }
-    void Sleep(int) override {}
-};
-
 void SetUpOnce() {
     static bool done = false;
     if (done) return;
     done = true;
-    static NullPort port;
+    static platform::NullPort port;  // takes every byte, never has input
     static platform::ScopedPort scoped(port);
     kcrt::Initialize();
     kcrt::Screen = new c_output::TOutput(true);

@@ -86,6 +86,20 @@ int PosixPort::GetWindowSize(int* cols, int* rows) {
     return 0;
 }
 
+// ---------------------------------------------------------------- null
+
+long NullPort::Write(const void*, std::size_t n) { return static_cast<long>(n); }
+
+int NullPort::GetAttr(termios*) { return -1; }
+
+int NullPort::SetAttr(const termios&) { return 0; }
+
+long NullPort::Read(void*, std::size_t) { return 0; }
+
+int NullPort::WaitInput(int) { return 0; }
+
+void NullPort::Sleep(int) {}
+
 // ---------------------------------------------------------------- recording
 
 RecordingPort::RecordingPort() : settings_(CookedSettings()) {}

@@ -4,7 +4,8 @@
 //
 // PosixPort (the default) makes the real system calls. RecordingPort is for
 // tests: every Write is kept as one chunk, input is scripted with arrival
-// times on a virtual clock, and waiting never really waits.
+// times on a virtual clock, and waiting never really waits. NullPort drops
+// everything (benchmarks, fuzzing).
 #pragma once
 
 #include <termios.h>
@@ -57,6 +58,20 @@ public:
     void Sleep(int ms) override;
     bool IsTerminal() override;
     int GetWindowSize(int* cols, int* rows) override;
+};
+
+// A port that is no terminal at all, for benchmarks and fuzzing: every write
+// succeeds and is dropped, input never comes (a read is at its end, a wait
+// runs out at once), the settings cannot be read but setting them succeeds,
+// and a sleep returns at once. Open for ports that also count what they drop.
+class NullPort : public TermPort {
+public:
+    long Write(const void* buf, std::size_t n) override;
+    int GetAttr(termios* t) override;
+    int SetAttr(const termios& t) override;
+    long Read(void* buf, std::size_t n) override;
+    int WaitInput(int ms) override;
+    void Sleep(int ms) override;
 };
 
 // Replaces the port for its lifetime (tests).
