@@ -5,33 +5,24 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "files.hpp"
 #include "kcrt.hpp"
 #include "process.hpp"
+#include "temp_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+using test_support::ReadAll;
+using test_support::WriteFile;
+
 ShortString S(const std::string& s) { return ShortString(std::string_view(s)); }
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 std::string Bytes(const kcrt::TConTheme& th) {
     return std::string(reinterpret_cast<const char*>(&th), sizeof th);
@@ -41,23 +32,16 @@ std::string Bytes(const kcrt::TConTheme& th) {
 // line put back afterwards.
 class FilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/tessar_kcrt_files_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        kcrt::Initialize();
-    }
+    void SetUp() override { kcrt::Initialize(); }
     void TearDown() override {
         platform::FileMode = 2;
         platform::SetArgs(0, nullptr);
         EXPECT_EQ(platform::IOResult(), 0) << "a file routine left its result code behind";
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
-    std::string Path(const std::string& name) const { return dir + "/" + name; }
+    std::string Path(const std::string& name) const { return dir.Path(name); }
 
-    std::string dir;
+    test_support::TempDir dir{"tessar_kcrt_files_"};
 };
 
 // ------------------------------------------------------------------ themes
@@ -80,14 +64,14 @@ TEST_F(FilesTest, SaveWritesTheDefaultsAsTheir26BytesAndLoadGivesThemBack) {
 }
 
 TEST_F(FilesTest, SaveTruncatesALongerFile) {
-    WriteAll(Path("t.thm"), std::string(100, 'z'));
+    WriteFile(Path("t.thm"), std::string(100, 'z'));
     ASSERT_TRUE(kcrt::SaveTheme(kcrt::Theme, S(Path("t.thm"))));
     EXPECT_EQ(ReadAll(Path("t.thm")), kDefaultThemeBytes);
 }
 
 TEST_F(FilesTest, SaveThatCannotCreateOrWriteAnswersFalse) {
     EXPECT_FALSE(kcrt::SaveTheme(kcrt::Theme, S(Path("missing/t.thm"))));
-    EXPECT_FALSE(kcrt::SaveTheme(kcrt::Theme, S(dir)));
+    EXPECT_FALSE(kcrt::SaveTheme(kcrt::Theme, S(dir.path())));
     if (fs::exists("/dev/full")) {
         EXPECT_FALSE(kcrt::SaveTheme(kcrt::Theme, "/dev/full"_ss));
     }
@@ -96,7 +80,7 @@ TEST_F(FilesTest, SaveThatCannotCreateOrWriteAnswersFalse) {
 TEST_F(FilesTest, LoadReadsTheFirst26Bytes) {
     std::string bytes;
     for (int i = 0; i < 30; ++i) bytes += static_cast<char>(i + 1);
-    WriteAll(Path("t.thm"), bytes);
+    WriteFile(Path("t.thm"), bytes);
     kcrt::TConTheme th{};
     ASSERT_TRUE(kcrt::LoadTheme(th, S(Path("t.thm"))));
     EXPECT_EQ(Bytes(th), bytes.substr(0, 26));
@@ -105,8 +89,8 @@ TEST_F(FilesTest, LoadReadsTheFirst26Bytes) {
 }
 
 TEST_F(FilesTest, LoadThatFailsLeavesTheThemeAlone) {
-    WriteAll(Path("short.thm"), std::string(10, 'x'));
-    WriteAll(Path("empty.thm"), "");
+    WriteFile(Path("short.thm"), std::string(10, 'x'));
+    WriteFile(Path("empty.thm"), "");
     fs::create_directory(Path("dir.thm"));
     for (const char* name : {"missing.thm", "short.thm", "empty.thm", "dir.thm", "no/such/dir.thm"}) {
         kcrt::TConTheme th;
@@ -137,7 +121,7 @@ TEST_F(FilesTest, AppendCreatesAMissingFile) {
 }
 
 TEST_F(FilesTest, AppendAddsToAnExistingFile) {
-    WriteAll(Path("log.txt"), "a\n");
+    WriteFile(Path("log.txt"), "a\n");
     kcrt::AppendText(S(Path("log.txt")), "b"_ss);
     kcrt::AppendText(S(Path("log.txt")), ShortString());
     EXPECT_EQ(ReadAll(Path("log.txt")), "a\nb\n\n");
@@ -174,8 +158,8 @@ private:
 };
 
 TEST_F(FilesTest, FirstFileParamFindsTheFirstOpenableFromInd) {
-    WriteAll(Path("present"), "p");
-    WriteAll(Path("other"), "o");
+    WriteFile(Path("present"), "p");
+    WriteFile(Path("other"), "o");
     fs::create_directory(Path("dir"));
     Args args({Path("missing"), Path("dir"), Path("present"), Path("other")});
     EXPECT_EQ(kcrt::FirstFileParam(1), 3);
@@ -197,7 +181,7 @@ TEST_F(FilesTest, FirstFileParamWithNoneToFind) {
 }
 
 TEST_F(FilesTest, FirstFileParamTakesItsAccessFromTheFileMode) {
-    WriteAll(Path("present"), "p");
+    WriteFile(Path("present"), "p");
     ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
     Args args({Path("fifo"), Path("present")});
     // A FIFO without a writer: an open for reading would wait for one, and

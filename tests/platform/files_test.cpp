@@ -13,13 +13,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "run_error.hpp"
+#include "temp_dir.hpp"
 
 namespace {
 
@@ -27,39 +26,26 @@ namespace fs = std::filesystem;
 using platform::File;
 using platform::IOResult;
 
+using test_support::ReadAll;
+using test_support::WriteFile;
+
 ShortString SS(const std::string& s) { return ShortString(std::string_view(s)); }
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 // Every test works in a fresh temporary directory with no pending code and
 // the start-up file mode.
 class Files : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/tessar_files_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
         IOResult();
         platform::FileMode = 2;
     }
     void TearDown() override {
         IOResult();
         platform::FileMode = 2;
-        std::error_code ec;
-        fs::permissions(dir_, fs::perms::owner_all, ec);
-        fs::remove_all(dir_, ec);
     }
-    std::string P(const std::string& name) const { return dir_ + "/" + name; }
+    std::string P(const std::string& name) const { return dir_.Path(name); }
 
-    std::string dir_;
+    test_support::TempDir dir_{"tessar_files_"};
 };
 
 TEST_F(Files, RewriteWriteReadBack) {
@@ -291,7 +277,7 @@ TEST_F(Files, ReadWriteOpenOnReadOnlyFileSystemFallsBackToReading) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        if (!MountReadOnlyHere(dir_)) _exit(kSkip);
+        if (!MountReadOnlyHere(dir_.path())) _exit(kSkip);
         int probe = open(P("f").c_str(), O_RDWR);
         if (probe >= 0 || errno != EROFS) _exit(kSkip);
         // Each failed step exits with its own status.
@@ -571,15 +557,15 @@ TEST_F(Listing, EntryFieldsAndSingleNameLookup) {
     l.Close();
     EXPECT_EQ(l.First(SS(P("missing")), 63), platform::DirListing::kNoMoreEntries);
     // A directory named directly is returned only when the set allows it.
-    EXPECT_EQ(l.First(SS(dir_), 32), platform::DirListing::kNoMoreEntries);
-    EXPECT_EQ(l.First(SS(dir_), 16), 0);
+    EXPECT_EQ(l.First(SS(dir_.path()), 32), platform::DirListing::kNoMoreEntries);
+    EXPECT_EQ(l.First(SS(dir_.path()), 16), 0);
     EXPECT_EQ(l.Entry().attr, platform::kAttrDirectory);
 }
 
 TEST_F(Listing, CurrentDirectoryWhenMaskHasNoSlash) {
     WriteFile(P("here.txt"), "");
     ShortString before = platform::GetDir();
-    platform::ChDir(SS(dir_));
+    platform::ChDir(SS(dir_.path()));
     ASSERT_EQ(IOResult(), 0);
     EXPECT_EQ(List("*.txt", 32), std::vector<std::string>{"here.txt"});
     platform::ChDir(before);
@@ -598,7 +584,7 @@ TEST_F(Files, AppendLineCreatesAndNeverTruncates) {
 
     platform::AppendLine(SS(P("no/log")), "x"_ss);
     EXPECT_EQ(IOResult(), 3);
-    platform::AppendLine(SS(dir_), "x"_ss);
+    platform::AppendLine(SS(dir_.path()), "x"_ss);
     EXPECT_EQ(IOResult(), 5);
 }
 

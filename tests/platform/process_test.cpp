@@ -8,9 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "temp_dir.hpp"
 
 namespace {
 
@@ -56,11 +57,9 @@ TEST(Process, ChildWritesItsOwnPath) {
 TEST(Process, ArgumentZeroResolvesLinks) {
     std::string self = platform::ParamStr(0).str();
     ASSERT_FALSE(self.empty());
-    char dir_template[] = "/tmp/tessar_process_XXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
-    std::string dir = dir_template;
-    std::string link = dir + "/linked-name";
-    std::string out = dir + "/out";
+    test_support::TempDir dir("tessar_process_");
+    std::string link = dir.Path("linked-name");
+    std::string out = dir.Path("out");
     ASSERT_EQ(symlink(self.c_str(), link.c_str()), 0);
 
     std::string emulator = TESSAR_EMULATOR;
@@ -82,12 +81,7 @@ TEST(Process, ArgumentZeroResolvesLinks) {
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    std::stringstream got;
-    got << std::ifstream(out).rdbuf();
-    EXPECT_EQ(got.str(), self);
-    unlink(out.c_str());
-    unlink(link.c_str());
-    rmdir(dir.c_str());
+    EXPECT_EQ(test_support::ReadAll(out), self);
 }
 
 }  // namespace

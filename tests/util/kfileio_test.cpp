@@ -1,7 +1,6 @@
 #include "kfileio.hpp"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,15 +8,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "files.hpp"
 #include "process.hpp"
+#include "temp_dir.hpp"
 #include "term_port.hpp"
 
 namespace {
@@ -57,31 +55,22 @@ TEST(KFileIOBasics, JustFileAndExt) {
 
 class FileExistTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/tessar-kfileio-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override {
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
-    ShortString P(const std::string& name) const { return ShortString(dir_ + "/" + name); }
+    ShortString P(const std::string& name) const { return ShortString(dir_.Path(name)); }
     void Touch(const std::string& name) const {
-        FILE* f = std::fopen((dir_ + "/" + name).c_str(), "w");
+        FILE* f = std::fopen(dir_.Path(name).c_str(), "w");
         ASSERT_NE(f, nullptr);
         std::fclose(f);
     }
-    std::string dir_;
+    test_support::TempDir dir_{"tessar-kfileio-"};
 };
 
 TEST_F(FileExistTest, FilesLinksAndDirectories) {
     Touch("plain");
-    ASSERT_EQ(chmod((dir_ + "/plain").c_str(), 0), 0);  // permissions do not matter
-    ASSERT_EQ(symlink("plain", (dir_ + "/link").c_str()), 0);
-    ASSERT_EQ(symlink("gone", (dir_ + "/broken").c_str()), 0);
-    ASSERT_EQ(mkdir((dir_ + "/sub").c_str(), 0755), 0);
-    ASSERT_EQ(symlink("sub", (dir_ + "/dirlink").c_str()), 0);
+    ASSERT_EQ(chmod(dir_.Path("plain").c_str(), 0), 0);  // permissions do not matter
+    ASSERT_EQ(symlink("plain", dir_.Path("link").c_str()), 0);
+    ASSERT_EQ(symlink("gone", dir_.Path("broken").c_str()), 0);
+    ASSERT_EQ(mkdir(dir_.Path("sub").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("sub", dir_.Path("dirlink").c_str()), 0);
 
     EXPECT_TRUE(FileExist(P("plain")));
     EXPECT_TRUE(FileExist(P("link")));
@@ -103,15 +92,8 @@ TEST_F(FileExistTest, PathWithByteZeroIsNotShortened) {
 
 // ---- Shared fixture -------------------------------------------------------
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using test_support::ReadAll;
+using test_support::WriteFile;
 
 ShortString SS(const std::string& s) { return ShortString(std::string_view(s)); }
 
@@ -119,26 +101,17 @@ ShortString SS(const std::string& s) { return ShortString(std::string_view(s)); 
 // IOCode 0 for every test.
 class KFileIO : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/tessar-kfileio-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        Reset();
-    }
-    void TearDown() override {
-        Reset();
-        std::string cmd = "chmod -R u+rwx '" + dir_ + "' && rm -rf '" + dir_ + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
+    void SetUp() override { Reset(); }
+    void TearDown() override { Reset(); }
     static void Reset() {
         platform::IOResult();
         platform::FileMode = 2;
         kfileio::IOCode = 0;
     }
-    std::string P(const std::string& name) const { return dir_ + "/" + name; }
+    std::string P(const std::string& name) const { return dir_.Path(name); }
     ShortString S(const std::string& name) const { return SS(P(name)); }
 
-    std::string dir_;
+    test_support::TempDir dir_{"tessar-kfileio-"};
 };
 
 // Runs `check` where permission bits refuse access: as is for an ordinary
@@ -297,7 +270,7 @@ TEST_F(KFileIO, WrapperTakesOverAPendingCode) {
     EXPECT_TRUE(port.Sleeps().empty());
     EXPECT_EQ(platform::IOResult(), 0);  // taken over, nothing left pending
 
-    platform::MkDir(SS(dir_));           // exists: leaves 5 unread
+    platform::MkDir(SS(dir_.path()));    // exists: leaves 5 unread
     EXPECT_TRUE(kfileio::IOSeek(f, 0));  // the 5 is retried like its own
     EXPECT_EQ(kfileio::IOCode, 0);
     EXPECT_EQ(port.Sleeps(), std::vector<int>{100});
@@ -307,7 +280,7 @@ TEST_F(KFileIO, RefusedOpenIsTriedTwentyTimes) {
     WriteFile(P("ro"), "read only");
     ASSERT_EQ(chmod(P("ro").c_str(), 0444), 0);
     const ShortString ro = S("ro");
-    WithoutRoot(dir_, [&] {
+    WithoutRoot(dir_.path(), [&] {
         platform::RecordingPort port;
         platform::ScopedPort scoped(port);
         platform::File f;
@@ -428,7 +401,7 @@ TEST_F(KFileIODirs, DirExists) {
     WriteFile(P("plain"), "x");
     EXPECT_FALSE(kfileio::DirExists(ShortString()));
     EXPECT_TRUE(kfileio::DirExists("/"_ss));
-    EXPECT_TRUE(kfileio::DirExists(SS(dir_ + "///")));
+    EXPECT_TRUE(kfileio::DirExists(SS(dir_.path() + "///")));
     EXPECT_TRUE(kfileio::DirExists(S("sub")));
     EXPECT_TRUE(kfileio::DirExists(S("link")));
     EXPECT_FALSE(kfileio::DirExists(S("plain")));
@@ -452,7 +425,7 @@ TEST_F(KFileIODirs, DirCreateMakesTheWholeChain) {
 }
 
 TEST_F(KFileIODirs, DirChange) {
-    ASSERT_TRUE(kfileio::DirChange(SS(dir_ + "//")));
+    ASSERT_TRUE(kfileio::DirChange(SS(dir_.path() + "//")));
     WriteFile("here", "x");
     EXPECT_TRUE(kfileio::FileExist(S("here")));
     EXPECT_FALSE(kfileio::DirChange(S("missing")));
@@ -488,7 +461,7 @@ TEST_F(KFileIODirs, DirCleanRefusesAPathWithoutTrailingSlash) {
     EXPECT_TRUE(kfileio::FileExist(S("subsubf")));
     EXPECT_TRUE(kfileio::FileExist(S("sub/inside")));
 
-    ASSERT_TRUE(kfileio::DirChange(SS(dir_)));
+    ASSERT_TRUE(kfileio::DirChange(SS(dir_.path())));
     kfileio::DirClean(ShortString(), ShortString());  // would clean the current directory
     EXPECT_TRUE(kfileio::FileExist(S("subf")));
 }
@@ -569,7 +542,7 @@ TEST_F(KFileIO, FileCopyOfAReadOnlySource) {
     ASSERT_EQ(chmod(P("ro").c_str(), 0444), 0);
     const ShortString ro = S("ro"), copy = S("copy");
     const std::string copy_path = P("copy");
-    WithoutRoot(dir_, [&] {
+    WithoutRoot(dir_.path(), [&] {
         CHILD_CHECK(kfileio::FileCopy(ro, copy));
         CHILD_CHECK(ReadAll(copy_path) == "only read");
         CHILD_CHECK(platform::FileMode == kfileio::fmRWDN);
@@ -641,7 +614,7 @@ TEST_F(KFileIO, UniqueFileNameKeepsTheDirectory) {
 
 TEST_F(KFileIO, UniqueFileNameNearTheLengthLimit) {
     // 253 characters: "1." to "9." still fit, "10." does not.
-    const std::string name = P(std::string(253 - dir_.size() - 1, 'n'));
+    const std::string name = P(std::string(253 - dir_.path().size() - 1, 'n'));
     ASSERT_EQ(name.size(), 253u);
     WriteFile(name, "");
     for (int i = 1; i <= 8; ++i) WriteFile(name + std::to_string(i) + ".", "");
@@ -649,7 +622,7 @@ TEST_F(KFileIO, UniqueFileNameNearTheLengthLimit) {
     WriteFile(name + "9.", "");
     EXPECT_EQ(kfileio::UniqueFileName(SS(name)), ""_ss);  // no free name fits
 
-    const std::string longest = P(std::string(255 - dir_.size() - 1, 'm'));
+    const std::string longest = P(std::string(255 - dir_.path().size() - 1, 'm'));
     WriteFile(longest, "");
     EXPECT_EQ(kfileio::UniqueFileName(SS(longest)), ""_ss);
 }
@@ -715,7 +688,7 @@ TEST_F(FileBuffer, OpenCreateNeverTruncatesAnExistingFileItCannotOpen) {
     ASSERT_EQ(chmod(P("locked").c_str(), 0), 0);
     const ShortString locked = S("locked");
     const std::string path = P("locked");
-    WithoutRoot(dir_, [&] {
+    WithoutRoot(dir_.path(), [&] {
         platform::RecordingPort port;  // the refused opens wait on its clock
         platform::ScopedPort scoped(port);
         for (auto type : {kfileio::fmOpenCreate, kfileio::fmOpenAppend}) {
