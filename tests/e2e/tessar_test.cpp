@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "../player/player_support.hpp"
+#include "player_support.hpp"
 
 namespace {
 
@@ -164,8 +164,8 @@ Result RunToFile(const std::vector<std::string>& args) {
     int wstatus = 0;
     ::waitpid(pid, &wstatus, 0);
     r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    r.out = ReadFileBytes(out.path());
-    r.err = ReadFileBytes(err.path());
+    r.out = ReadAll(out.path());
+    r.err = ReadAll(err.path());
     return r;
 }
 
@@ -205,39 +205,9 @@ TConsoleImageRec LoadedAs(const std::string& path) {
     TConsoleImageRec img{};
     for (auto& row : img.Data)
         for (auto& cell : row) cell.UnicodeChar = ' ';
-    PLAKARDO::LoadAnsiData(ReadFileBytes(path), img);
+    PLAKARDO::LoadAnsiData(ReadAll(path), img);
     return img;
 }
-
-// A directory that an ordinary user may enter, removed again afterwards.
-class OpenDir {
-public:
-    OpenDir() {
-        std::string templ = std::string(::testing::TempDir()) + "tessar_e2e_XXXXXX";
-        std::vector<char> t(templ.begin(), templ.end());
-        t.push_back('\0');
-        if (::mkdtemp(t.data())) path_ = t.data();
-        ::chmod(path_.c_str(), 0755);
-    }
-    ~OpenDir() {
-        std::string cmd = "rm -rf '" + path_ + "'";
-        if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
-    }
-    std::string Put(const std::string& name, const std::string& bytes, mode_t mode) const {
-        std::string p = path_ + "/" + name;
-        FILE* f = std::fopen(p.c_str(), "wb");
-        if (f) {
-            std::fwrite(bytes.data(), 1, bytes.size(), f);
-            std::fclose(f);
-        }
-        ::chmod(p.c_str(), mode);
-        return p;
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // ---- Standard output a file ------------------------------------------------
 
@@ -283,7 +253,7 @@ TEST(Process, PlaysPicturesAndRestoresTheTerminal) {
 
 TEST(Process, ReadOnlyPictureLoads) {
     OpenDir dir;
-    const std::string pic = dir.Put("ro.ans", ReadFileBytes(kExamples + "/night.ans"), 0444);
+    const std::string pic = dir.Put("ro.ans", ReadAll(kExamples + "/night.ans"), 0444);
     Result r = RunInPty({pic, "first"}, /*ordinary_user=*/true);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");

@@ -414,24 +414,9 @@ void BecomeOrdinaryUser() {
     }
 }
 
-std::string OrdinaryDir() {
-    std::string templ = std::string(::testing::TempDir()) + "tessar_dir_XXXXXX";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    if (!::mkdtemp(buf.data())) return "";
-    ::chmod(buf.data(), 0755);
-    return buf.data();
-}
-
 TEST_F(LoaderTest, ReadOnlyPictureLoads) {
-    std::string dir = OrdinaryDir();
-    ASSERT_FALSE(dir.empty());
-    std::string path = dir + "/ro.ans";
-    {
-        TempFile src("RO");
-        ASSERT_EQ(::rename(src.path().c_str(), path.c_str()), 0);
-    }
-    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    OpenDir dir;
+    const std::string path = dir.Put("ro.ans", "RO", 0444);
     EXPECT_EXIT(
         {
             BecomeOrdinaryUser();
@@ -440,19 +425,11 @@ TEST_F(LoaderTest, ReadOnlyPictureLoads) {
             _exit(CellOf(img, 2, 1) == (Cell{7, 'O'}) ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
-    ::unlink(path.c_str());
-    ::rmdir(dir.c_str());
 }
 
 TEST_F(LoaderTest, UnreadablePictureEndsWithRunTimeError5) {
-    std::string dir = OrdinaryDir();
-    ASSERT_FALSE(dir.empty());
-    std::string path = dir + "/secret.ans";
-    {
-        TempFile src("XX");
-        ASSERT_EQ(::rename(src.path().c_str(), path.c_str()), 0);
-    }
-    ASSERT_EQ(::chmod(path.c_str(), 0000), 0);
+    OpenDir dir;
+    const std::string path = dir.Put("secret.ans", "XX", 0000);
     EXPECT_EXIT(
         {
             BecomeOrdinaryUser();
@@ -461,8 +438,6 @@ TEST_F(LoaderTest, UnreadablePictureEndsWithRunTimeError5) {
             _exit(0);
         },
         ::testing::ExitedWithCode(5), "Runtime error 5 at \\$");
-    ::unlink(path.c_str());
-    ::rmdir(dir.c_str());
 }
 
 TEST_F(LoaderTest, VanishedPictureEndsWithRunTimeError2) {
@@ -503,7 +478,7 @@ TEST_F(LoaderTest, RealPicturesLoad) {
     ASSERT_GE(files.size(), 10u) << TESSAR_ART_DIR;
     for (const std::string& path : files) {
         SCOPED_TRACE(path);
-        std::string bytes = ReadFileBytes(path);
+        std::string bytes = ReadAll(path);
         TConsoleImageRec img = Filled();
         PLAKARDO::LoadAnsi(ShortString(std::string_view(path)), img);
         for (int i = 0; i < 7; ++i) EXPECT_EQ((&img.WhereX)[i], 0xA5);

@@ -12,6 +12,7 @@
 #include "kfileio.hpp"
 #include "player_support.hpp"
 #include "process.hpp"
+#include "temp_dir.hpp"
 
 namespace {
 
@@ -58,7 +59,7 @@ protected:
     platform::ScopedPort guard{port};
     platform::FixedClock clock{{}, 1700000000};
     platform::ScopedClock clock_guard{clock};
-    std::string dir;
+    test_support::TempDir dir{"tessar_run_"};
     std::string old_cwd;
     std::vector<std::string> args;
     std::vector<char*> argv;
@@ -66,19 +67,12 @@ protected:
     void SetUp() override {
         char buf[4096];
         old_cwd = ::getcwd(buf, sizeof buf) ? buf : "/";
-        std::string templ = std::string(::testing::TempDir()) + "tessar_run_XXXXXX";
-        std::vector<char> t(templ.begin(), templ.end());
-        t.push_back('\0');
-        ASSERT_NE(::mkdtemp(t.data()), nullptr);
-        dir = t.data();
-        ASSERT_EQ(::chdir(dir.c_str()), 0);
+        ASSERT_EQ(::chdir(dir.path().c_str()), 0);
         Write("a.ans", PictureBytes(1));
         Write("b.ans", PictureBytes(2));
     }
     void TearDown() override {
         ASSERT_EQ(::chdir(old_cwd.c_str()), 0);
-        std::string cmd = "rm -rf '" + dir + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
         kcrt::Screen = nullptr;
         kcrt::Keyboard = nullptr;
         platform::SetArgs(0, nullptr);
@@ -389,7 +383,7 @@ TEST_F(ProgramTest, PauseLeavesTheSecondCodeOfAnExtendedKey) {
 TEST_F(ProgramTest, UnreadableLaterPictureEndsWithTheRunTimeError) {
     Write("locked.ans", "x");
     ASSERT_EQ(::chmod("locked.ans", 0000), 0);
-    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     EXPECT_EXIT(
         {
             if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(99);

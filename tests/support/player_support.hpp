@@ -1,15 +1,16 @@
-// Shared helpers of the player's tests: a console on the recording port, a
-// small model of the terminal that replays what the console sent, pictures
-// with distinct cells, and temporary picture files.
+// Shared helpers of the player's tests and the end-to-end tests: a console on
+// the recording port, a small model of the terminal that replays what the
+// console sent, pictures with distinct cells, temporary picture files and
+// directories.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "c_types.hpp"
 #include "kcrt.hpp"
 #include "plakardo.hpp"
+#include "temp_dir.hpp"
 #include "term_port.hpp"
 
 namespace player_test {
@@ -249,11 +251,13 @@ protected:
     }
 };
 
+using test_support::ReadAll;
+
 // A temporary file that is removed again.
 class TempFile {
 public:
     explicit TempFile(std::string_view bytes, const char* suffix = ".ans") {
-        std::string templ = std::string(::testing::TempDir()) + "tessar_XXXXXX" + suffix;
+        std::string templ = ::testing::TempDir() + "tessar_XXXXXX" + suffix;
         std::vector<char> buf(templ.begin(), templ.end());
         buf.push_back('\0');
         int fd = ::mkstemps(buf.data(), static_cast<int>(std::strlen(suffix)));
@@ -261,14 +265,9 @@ public:
             ADD_FAILURE() << "cannot create " << templ;
             return;
         }
-        path_ = buf.data();
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
-        }
         ::close(fd);
+        path_ = buf.data();
+        test_support::WriteFile(path_, std::string(bytes));
     }
     ~TempFile() {
         if (!path_.empty()) ::unlink(path_.c_str());
@@ -283,9 +282,20 @@ private:
     std::string path_;
 };
 
-inline std::string ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+// A temporary directory that an ordinary user may enter (for a child that
+// drops root), removed again afterwards.
+class OpenDir : public test_support::TempDir {
+public:
+    OpenDir() : TempDir("tessar_dir_") { ::chmod(path().c_str(), 0755); }
+
+    // Writes the file `name` holding `bytes` with the permissions `mode`;
+    // its path.
+    std::string Put(const std::string& name, const std::string& bytes, mode_t mode) const {
+        const std::string p = Path(name);
+        test_support::WriteFile(p, bytes);
+        if (::chmod(p.c_str(), mode) != 0) ADD_FAILURE() << "cannot set the permissions of " << p;
+        return p;
+    }
+};
 
 }  // namespace player_test
