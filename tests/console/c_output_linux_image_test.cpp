@@ -10,6 +10,7 @@
 #include "c_output.hpp"
 #include "c_output_linux.hpp"
 #include "c_types.hpp"
+#include "console_fixture.hpp"
 #include "kcrt.hpp"
 #include "term_port.hpp"
 
@@ -34,14 +35,8 @@ bool operator==(const TCharInfo& a, const TCharInfo& b) {
     return a.Attributes == b.Attributes && a.UnicodeChar == b.UnicodeChar;
 }
 
-class ImageTest : public ::testing::Test {
+class ImageTest : public test_support::WriterFixture {
 protected:
-    void SetUp() override {
-        w = new TOutput(true);
-        port.ClearOutput();
-    }
-    void TearDown() override { delete w; }
-
     // Every cell of the screen copy different: attribute = row, character
     // from the column.
     void PatternCopy() {
@@ -49,10 +44,6 @@ protected:
             for (int x = 1; x <= 80; ++x)
                 w->Buffer.Data[y - 1][x - 1] = {static_cast<std::uint8_t>(y), static_cast<char>(32 + x)};
     }
-
-    platform::RecordingPort port;
-    platform::ScopedPort scoped{port};
-    TOutput* w = nullptr;
 };
 
 // ---------------------------------------------------- compressed stream

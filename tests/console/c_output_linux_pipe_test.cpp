@@ -6,6 +6,7 @@
 
 #include "c_output.hpp"
 #include "c_output_linux.hpp"
+#include "console_fixture.hpp"
 #include "term_model.hpp"
 #include "term_port.hpp"
 
@@ -13,37 +14,16 @@ namespace {
 
 using c_output::TOutput;
 using Chunks = std::vector<std::string>;
+using term_model::Span;
+using term_model::SpanAttrs;
+using term_model::SpanText;
 
 const std::string E = "\x1b";
 
 ShortString S(const std::string& s) { return ShortString(std::string_view(s)); }
 
-// Expected cells: runs of characters sharing one attribute.
-struct Span {
-    std::string text;
-    int attr;
-};
-
-std::string SpanText(const std::vector<Span>& runs) {
-    std::string r;
-    for (const Span& span : runs) r += span.text;
-    return r;
-}
-
-std::vector<int> SpanAttrs(const std::vector<Span>& runs) {
-    std::vector<int> r;
-    for (const Span& span : runs) r.insert(r.end(), span.text.size(), span.attr);
-    return r;
-}
-
-class PipeTest : public ::testing::Test {
+class PipeTest : public test_support::WriterFixture {
 protected:
-    void SetUp() override {
-        w = new TOutput(true);
-        port.ClearOutput();
-    }
-    void TearDown() override { delete w; }
-
     // Attribute and cursor set, the bytes for them sent and forgotten.
     void Start(std::uint8_t attr, std::uint8_t x, std::uint8_t y) {
         w->GotoXY(x, y);
@@ -51,10 +31,6 @@ protected:
         w->BufFlush();
         port.ClearOutput();
     }
-
-    platform::RecordingPort port;
-    platform::ScopedPort scoped{port};
-    TOutput* w = nullptr;
 };
 
 // ------------------------------------------------------------ WriteXYPipe

@@ -14,6 +14,7 @@
 
 #include "c_output.hpp"
 #include "c_types.hpp"
+#include "console_fixture.hpp"
 #include "term_port.hpp"
 
 namespace {
@@ -158,14 +159,8 @@ Chunks SplitLikeBuffer(const std::string& stream, const std::vector<std::size_t>
 
 // ---------------------------------------------------------------- fixture
 
-class OutputTest : public ::testing::Test {
+class OutputTest : public test_support::WriterFixture {
 protected:
-    void SetUp() override {
-        w = new TOutput(true);
-        port.ClearOutput();
-    }
-    void TearDown() override { delete w; }
-
     // Sets the current attribute and flushes its sequence away.
     void Attr(std::uint8_t a) {
         w->SetTextAttr(a);
@@ -173,10 +168,6 @@ protected:
         port.ClearOutput();
     }
     void Clear() { port.ClearOutput(); }
-
-    RecordingPort port;
-    ScopedPort scope{port};
-    TOutput* w = nullptr;
 };
 
 // ---------------------------------------------------------------- life cycle

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "clock.hpp"
+#include "console_fixture.hpp"
 #include "kcrt.hpp"
 #include "term_model.hpp"
 #include "term_port.hpp"
@@ -14,6 +15,9 @@
 namespace {
 
 using Chunks = std::vector<std::string>;
+using term_model::Span;
+using term_model::SpanAttrs;
+using term_model::SpanText;
 
 const std::string E = "\x1b";
 
@@ -21,39 +25,17 @@ ShortString S(const std::string& s) { return ShortString(std::string_view(s)); }
 
 std::string Goto(int y, int x) { return E + "[" + std::to_string(y) + ";" + std::to_string(x) + "H"; }
 
-struct Span {
-    std::string text;
-    int attr;
-};
-
-std::string SpanText(const std::vector<Span>& runs) {
-    std::string r;
-    for (const Span& span : runs) r += span.text;
-    return r;
-}
-
-std::vector<int> SpanAttrs(const std::vector<Span>& runs) {
-    std::vector<int> r;
-    for (const Span& span : runs) r.insert(r.end(), span.text.size(), span.attr);
-    return r;
-}
-
 // The facade over a screen and a keyboard on a recording port, with the
 // clock fixed at 2024-03-09 14:05:07.
-class KcrtPipeTest : public ::testing::Test {
+class KcrtPipeTest : public test_support::FacadeFixture {
 protected:
     void SetUp() override {
         platform::ResetTerminalStateForTest();
         kcrt::Initialize();
-        kcrt::Screen = new c_output::TOutput(true);
-        kcrt::Keyboard = new c_input::TInput();
-        port.ClearOutput();
+        FacadeFixture::SetUp();
     }
     void TearDown() override {
-        delete kcrt::Keyboard;
-        delete kcrt::Screen;
-        kcrt::Keyboard = nullptr;
-        kcrt::Screen = nullptr;
+        FacadeFixture::TearDown();
         platform::ResetTerminalStateForTest();
     }
 
@@ -83,8 +65,6 @@ protected:
         }
     }
 
-    platform::RecordingPort port;
-    platform::ScopedPort scoped{port};
     platform::FixedClock clock{platform::LocalTime{2024, 3, 9, 14, 5, 7, 0, 6}};
     platform::ScopedClock scoped_clock{clock};
 };

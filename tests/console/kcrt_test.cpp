@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console_fixture.hpp"
 #include "term_port.hpp"
 #include "terminal.hpp"
 
@@ -14,22 +15,8 @@ namespace {
 
 using Chunks = std::vector<std::string>;
 
-// A screen and a keyboard object registered with the facade, all their
-// terminal traffic going to a recording port.
-class KcrtTest : public ::testing::Test {
+class KcrtTest : public test_support::FacadeFixture {
 protected:
-    void SetUp() override {
-        kcrt::Screen = new c_output::TOutput(true);
-        kcrt::Keyboard = new c_input::TInput();
-        port.ClearOutput();
-    }
-    void TearDown() override {
-        delete kcrt::Keyboard;
-        delete kcrt::Screen;
-        kcrt::Keyboard = nullptr;
-        kcrt::Screen = nullptr;
-    }
-
     // Makes `attr` current with nothing left in the output buffer or record.
     void StartAt(std::uint8_t attr) {
         kcrt::SetTextAttr(attr);
@@ -38,9 +25,6 @@ protected:
     }
 
     const c_types::TCharInfo& Cell(int x, int y) const { return kcrt::Screen->Buffer.Data[y - 1][x - 1]; }
-
-    platform::RecordingPort port;
-    platform::ScopedPort scoped{port};
 };
 
 // ----------------------------------------------------------- initialisation

@@ -1,6 +1,7 @@
 // A small model of an 80 x 25 terminal for the console tests: replays what
 // the screen writer sends (cursor moves, SGR sequences, clears, CR, LF, BS
-// and character bytes) and tells which cells were drawn, with what.
+// and character bytes) and tells which cells were drawn, with what; and the
+// cells a test expects, as runs of one attribute.
 #pragma once
 
 #include <cstdint>
@@ -159,5 +160,24 @@ private:
         }
     }
 };
+
+// Expected cells: runs of characters sharing one attribute.
+struct Span {
+    std::string text;
+    int attr;
+};
+
+// The characters of `runs` one after the other, and the attribute of each.
+inline std::string SpanText(const std::vector<Span>& runs) {
+    std::string r;
+    for (const Span& span : runs) r += span.text;
+    return r;
+}
+
+inline std::vector<int> SpanAttrs(const std::vector<Span>& runs) {
+    std::vector<int> r;
+    for (const Span& span : runs) r.insert(r.end(), span.text.size(), span.attr);
+    return r;
+}
 
 }  // namespace term_model
