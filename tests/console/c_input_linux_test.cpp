@@ -1,6 +1,5 @@
 #include "c_input_linux.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "pty.hpp"
 #include "term_port.hpp"
 
 namespace {
@@ -497,27 +497,21 @@ TEST_F(Reader, DelaySleepsOnlyAndTouchesNoDescriptor) {
 // pseudo-terminal in raw mode: the key written to the master side before the
 // child starts comes out as its codes.
 TEST(ReaderOnATerminal, KeyWrittenToTheMasterSideIsDecoded) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    const char* name = ptsname(master);
-    ASSERT_NE(name, nullptr);
-    const int slave = open(name, O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
+    test_support::Pty pty;
+    ASSERT_TRUE(pty.ok());
     termios t{};
-    ASSERT_EQ(tcgetattr(slave, &t), 0);
+    ASSERT_EQ(tcgetattr(pty.slave, &t), 0);
     cfmakeraw(&t);
-    ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
+    ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &t), 0);
     const char key[] = "\033[A\x7f";
-    ASSERT_EQ(write(master, key, 4), 4);
+    ASSERT_EQ(write(pty.master, key, 4), 4);
 
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         alarm(20);  // a hang fails the test instead of stalling it
-        close(master);
-        if (dup2(slave, 0) < 0 || dup2(slave, 1) < 0) _exit(10);
+        close(pty.master);
+        if (dup2(pty.slave, 0) < 0 || dup2(pty.slave, 1) < 0) _exit(10);
         auto* in = new TInputLinux;
         const int a = Code(in->ReadKey());
         const int b = Code(in->ReadKey());
@@ -527,8 +521,6 @@ TEST(ReaderOnATerminal, KeyWrittenToTheMasterSideIsDecoded) {
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    close(slave);
-    close(master);
     ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }

@@ -1,8 +1,6 @@
 #include "c_output_linux.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,6 +13,7 @@
 #include "c_output.hpp"
 #include "c_types.hpp"
 #include "console_fixture.hpp"
+#include "pty.hpp"
 #include "term_port.hpp"
 
 namespace {
@@ -221,30 +220,18 @@ TEST(OutputLifecycle, CreateInactiveKeepsTheClearInTheBuffer) {
     delete w;
 }
 
-bool SameSettings(const termios& a, const termios& b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&
-           cfgetospeed(&a) == cfgetospeed(&b);
-}
-
 // In a child whose descriptors 0 and 1 are the slave side of a fresh (cooked)
 // pseudo-terminal, through the real port.
 TEST(OutputOnATerminal, CreateMakesItRawAndDestroyPutsItBack) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    const char* name = ptsname(master);
-    ASSERT_NE(name, nullptr);
-    const int slave = open(name, O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
+    test_support::Pty pty;
+    ASSERT_TRUE(pty.ok());
 
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         alarm(20);  // a hang fails the test instead of stalling it
-        close(master);
-        if (dup2(slave, 0) < 0 || dup2(slave, 1) < 0) _exit(10);
+        close(pty.master);
+        if (dup2(pty.slave, 0) < 0 || dup2(pty.slave, 1) < 0) _exit(10);
         termios before{};
         if (tcgetattr(1, &before) != 0) _exit(11);
         if ((before.c_lflag & (ECHO | ICANON | ISIG)) != (ECHO | ICANON | ISIG)) _exit(12);  // cooked to begin with
@@ -258,23 +245,14 @@ TEST(OutputOnATerminal, CreateMakesItRawAndDestroyPutsItBack) {
         delete w;
         termios after{};
         if (tcgetattr(1, &after) != 0) _exit(18);
-        _exit(SameSettings(before, after) ? 0 : 19);
+        _exit(test_support::SameSettings(before, after) ? 0 : 19);
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     // What the child sent: the reset, then the clear. The pseudo-terminal
     // may hand it over a little later; the time limit only ends a failure.
     const std::string want = E + "(U" + E + "[0m" + E + "[2J" + E + "[1;1H";
-    std::string out;
-    char buf[256];
-    pollfd pfd{master, POLLIN, 0};
-    while (out.size() < want.size() && poll(&pfd, 1, 5000) > 0) {
-        const long n = read(master, buf, sizeof buf);
-        if (n <= 0) break;
-        out.append(buf, static_cast<std::size_t>(n));
-    }
-    close(slave);
-    close(master);
+    const std::string out = test_support::ReadUntil(pty.master, want);
     ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(out, want);

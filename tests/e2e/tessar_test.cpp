@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "player_support.hpp"
+#include "pty.hpp"
 
 namespace {
 
@@ -74,13 +75,10 @@ void ReadAvailable(int fd, std::string& into) {
 // The master answers the first cursor-position request with row 5, column 1.
 Result RunInPty(const std::vector<std::string>& args, bool ordinary_user = false) {
     Result r;
-    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    EXPECT_GE(master, 0);
-    EXPECT_EQ(::grantpt(master), 0);
-    EXPECT_EQ(::unlockpt(master), 0);
-    std::string slave_name = ::ptsname(master);
-    int slave = ::open(slave_name.c_str(), O_RDWR | O_NOCTTY);
-    EXPECT_GE(slave, 0);
+    test_support::Pty pty;
+    EXPECT_TRUE(pty.ok());
+    const int master = pty.master;
+    const int slave = pty.slave;
     winsize ws{};
     ws.ws_col = 80;
     ws.ws_row = 25;
@@ -93,7 +91,7 @@ Result RunInPty(const std::vector<std::string>& args, bool ordinary_user = false
     pid_t pid = ::fork();
     if (pid == 0) {
         ::setsid();
-        int tty = ::open(slave_name.c_str(), O_RDWR);  // becomes the controlling terminal
+        int tty = ::open(pty.slave_name.c_str(), O_RDWR);  // becomes the controlling terminal
         if (tty < 0) _exit(125);
         ::ioctl(tty, TIOCSCTTY, 0);
         ::dup2(tty, 0);
@@ -138,8 +136,6 @@ Result RunInPty(const std::vector<std::string>& args, bool ordinary_user = false
     EXPECT_EQ(::tcgetattr(slave, &r.after), 0);
     r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     ::close(errpipe[0]);
-    ::close(slave);
-    ::close(master);
     return r;
 }
 

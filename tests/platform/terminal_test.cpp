@@ -1,9 +1,8 @@
 #include "terminal.hpp"
 
+#include "pty.hpp"
 #include "term_port.hpp"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -13,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,16 +19,13 @@
 namespace {
 
 using platform::RecordingPort;
+using test_support::Pty;
+using test_support::ReadUntil;
+using test_support::SameSettings;
 
 const std::string kAsk = "\x1b[6n";
 const std::string kHome = "\x1b[H";
 const std::string kNormal = "\x1b[m";
-
-bool SameSettings(const termios& a, const termios& b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
-           cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
-}
 
 termios RawOf(termios t) {
     cfmakeraw(&t);
@@ -218,37 +213,6 @@ TEST_F(TerminalTest, ResetDropsBufferedOutput) {
 }
 
 // ------------------------------------------------------------ real descriptors
-
-struct Pty {
-    int master = -1;
-    int slave = -1;
-    Pty() {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
-        const char* name = ptsname(master);
-        if (name) slave = open(name, O_RDWR | O_NOCTTY);
-    }
-    ~Pty() {
-        if (slave >= 0) close(slave);
-        if (master >= 0) close(master);
-    }
-    bool ok() const { return master >= 0 && slave >= 0; }
-};
-
-// Reads from `fd` until what came ends with `end`, or nothing more comes for
-// a long while (a broken child must fail the test, not hang it).
-std::string ReadUntil(int fd, const std::string& end) {
-    std::string got;
-    while (got.size() < end.size() || got.compare(got.size() - end.size(), end.size(), end) != 0) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 20000) != 1) break;
-        char buf[64];
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n <= 0) break;
-        got.append(buf, static_cast<std::size_t>(n));
-    }
-    return got;
-}
 
 struct ChildReport {
     int width = 0;

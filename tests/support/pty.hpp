@@ -1,0 +1,34 @@
+// Real terminals for the tests: a fresh pseudo-terminal pair, reading its
+// master side until an expected end, and comparing terminal settings.
+#pragma once
+
+#include <termios.h>
+
+#include <string>
+
+namespace test_support {
+
+// A fresh pseudo-terminal, both sides open in this process without becoming
+// its controlling terminal, closed again when the object goes. A child that
+// runs on the slave side closes `master` itself.
+struct Pty {
+    int master = -1;
+    int slave = -1;
+    std::string slave_name;
+
+    Pty();
+    ~Pty();
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+
+    bool ok() const { return master >= 0 && slave >= 0; }
+};
+
+// Reads from `fd` until what came ends with `end`, or nothing more comes for
+// a long while (a broken child must fail the test, not hang it).
+std::string ReadUntil(int fd, const std::string& end);
+
+// The two settings agree in every flag, control character and speed.
+bool SameSettings(const termios& a, const termios& b);
+
+}  // namespace test_support
