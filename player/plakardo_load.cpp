@@ -452,9 +452,13 @@ private:
     std::int64_t WinLen = 0;
     std::int64_t Remaining = 0;
 
-    // Reads the block that ends just after `off` (or starts the file).
+    // Reads a block around `off`: the file's last block when `off` lies in
+    // it, so the record and the bytes it is checked by all come from one
+    // read; otherwise half a block either side, for the scan backwards over
+    // a long padding.
     void LoadWindow(std::int64_t off) {
-        std::int64_t start = off + 1 - kBlock;
+        std::int64_t start = off - kBlock / 2;
+        if (start > Size - kBlock) start = Size - kBlock;
         if (start < 0) start = 0;
         std::int64_t want = Size - start;
         if (want > kBlock) want = kBlock;
