@@ -506,12 +506,9 @@ TEST(ReaderOnATerminal, KeyWrittenToTheMasterSideIsDecoded) {
     const char key[] = "\033[A\x7f";
     ASSERT_EQ(write(pty.master, key, 4), 4);
 
-    const pid_t pid = fork();
+    const pid_t pid = pty.ForkOnSlave();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        alarm(20);  // a hang fails the test instead of stalling it
-        close(pty.master);
-        if (dup2(pty.slave, 0) < 0 || dup2(pty.slave, 1) < 0) _exit(10);
         auto* in = new TInputLinux;
         const int a = Code(in->ReadKey());
         const int b = Code(in->ReadKey());

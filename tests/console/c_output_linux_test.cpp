@@ -226,12 +226,9 @@ TEST(OutputOnATerminal, CreateMakesItRawAndDestroyPutsItBack) {
     test_support::Pty pty;
     ASSERT_TRUE(pty.ok());
 
-    const pid_t pid = fork();
+    const pid_t pid = pty.ForkOnSlave();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        alarm(20);  // a hang fails the test instead of stalling it
-        close(pty.master);
-        if (dup2(pty.slave, 0) < 0 || dup2(pty.slave, 1) < 0) _exit(10);
         termios before{};
         if (tcgetattr(1, &before) != 0) _exit(11);
         if ((before.c_lflag & (ECHO | ICANON | ISIG)) != (ECHO | ICANON | ISIG)) _exit(12);  // cooked to begin with

@@ -258,13 +258,10 @@ TEST(TerminalOnPty, PreparesAndRestoresARealTerminal) {
 
         int report_pipe[2];
         ASSERT_EQ(pipe(report_pipe), 0);
-        pid_t pid = fork();
+        pid_t pid = pty.ForkOnSlave();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             close(report_pipe[0]);
-            dup2(pty.slave, 0);
-            dup2(pty.slave, 1);
-            close(pty.master);
             platform::ResetTerminalStateForTest();
             platform::TerminalStartup();
             ChildReport r{platform::TerminalWidth(), platform::TerminalHeight(),

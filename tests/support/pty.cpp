@@ -23,6 +23,16 @@ Pty::~Pty() {
     if (master >= 0) ::close(master);
 }
 
+pid_t Pty::ForkOnSlave() const {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::alarm(20);
+        ::close(master);
+        if (::dup2(slave, 0) < 0 || ::dup2(slave, 1) < 0) ::_exit(10);
+    }
+    return pid;
+}
+
 std::string ReadUntil(int fd, const std::string& end) {
     std::string got;
     while (got.size() < end.size() || got.compare(got.size() - end.size(), end.size(), end) != 0) {
