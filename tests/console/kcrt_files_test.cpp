@@ -13,6 +13,7 @@
 #include "files.hpp"
 #include "kcrt.hpp"
 #include "process.hpp"
+#include "pty.hpp"
 #include "temp_dir.hpp"
 
 namespace {
@@ -200,24 +201,21 @@ TEST_F(FilesTest, FirstFileParamTakesItsAccessFromTheFileMode) {
 TEST_F(FilesTest, FirstFileParamTakesNoControllingTerminal) {
     // Opening a terminal without O_NOCTTY from a session leader that has none
     // would make it the controlling one; the probe never does.
-    const int fd = ::open("/dev/ptmx", O_RDWR | O_NOCTTY);
-    if (fd < 0) GTEST_SKIP() << "no pseudo-terminals here";
-    ASSERT_EQ(::grantpt(fd), 0);
-    ASSERT_EQ(::unlockpt(fd), 0);
-    const std::string slave = ::ptsname(fd);
+    test_support::Pty pty;
+    if (pty.master < 0) GTEST_SKIP() << "no pseudo-terminals here";
+    ASSERT_TRUE(pty.ok());
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         // A new session: no controlling terminal.
         if (::setsid() < 0) ::_exit(2);
-        Args args({slave});
+        Args args({pty.slave_name});
         if (kcrt::FirstFileParam(1) != 1) ::_exit(3);
         // Still none: opening /dev/tty fails.
         ::_exit(::open("/dev/tty", O_RDWR) < 0 ? 0 : 4);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ::close(fd);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
