@@ -75,10 +75,11 @@ public:
     // Writes `Text` at (X, Y) starting in `Attr` through the output buffer
     // only: the screen copy and the recorded cursor are not touched. At most
     // `Pad` characters go out (colour codes do not count; a `Pad` of 0 or
-    // less limits nothing) and the positions left of the field are filled
-    // with blanks, 255 at most. A code is "00"
-    // or any non-zero number. Only the low bytes of X, Y and Attr count; the
-    // attribute and the cursor are put back, which flushes.
+    // less limits no characters, but a colour code first in the text then
+    // ends the writing at once) and the positions left of the field are
+    // filled with blanks, 255 at most. A code is "00" or any non-zero
+    // number. Only the low bytes of X, Y and Attr count; the attribute and
+    // the cursor are put back, which flushes.
     void WriteXYPipe(std::int32_t X, std::int32_t Y, std::int32_t Attr, std::int32_t Pad,
                      const ShortString& Text);
     // Writes `Str` at the cursor through WriteChar (tracked), then flushes; a
