@@ -188,6 +188,19 @@ TEST_F(KcrtPipeTest, BellGoesOutAtOnceWhenOutputIsNoTerminal) {
     EXPECT_EQ(port.Chunks(), (Chunks{"\x07"}));
 }
 
+TEST_F(KcrtPipeTest, BellJoinsTheStandardTextOutputNotTheScreenWriter) {
+    port.SetTerminal(false);
+    Start(7, 10, 5);
+    // Held by the standard text output: the bell goes out after it, in the
+    // same write, while the screen writer's waiting byte stays where it is.
+    platform::StdWrite("ab");
+    kcrt::BufAddStr("x"_ss);
+    EXPECT_TRUE(kcrt::ParseMCI("BE"_ss));
+    EXPECT_EQ(port.Chunks(), (Chunks{"ab\x07"}));
+    kcrt::BufFlush();
+    EXPECT_EQ(port.Chunks(), (Chunks{"ab\x07", "x"}));
+}
+
 // Descriptor 1 closed: every write fails.
 class ClosedPort final : public platform::TermPort {
 public:
