@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "clock.hpp"
@@ -252,6 +253,62 @@ TEST_F(EffectTest, DotRepaintInTheSameSecondDrawsTheSamePatches) {
     EXPECT_NE(first, later);
 }
 
+// The patches of a run that reseeds from the clock, as DOTSPAINT and
+// DOTSCLEAR do: column first, then row.
+std::vector<std::pair<int, int>> ClockPatches(int n) {
+    platform::Randomize();
+    std::vector<std::pair<int, int>> out;
+    for (int i = 0; i < n; ++i) {
+        const int x = platform::Random(80) + 1;
+        const int y = platform::Random(25) + 1;
+        out.push_back({x, y});
+    }
+    return out;
+}
+
+// In the first `n` patches: the cell or one of its four neighbours.
+bool Patched(const std::vector<std::pair<int, int>>& patches, int n, int x, int y) {
+    for (int i = 0; i < n; ++i) {
+        const int dx = x - patches[static_cast<std::size_t>(i)].first;
+        const int dy = y - patches[static_cast<std::size_t>(i)].second;
+        if (dx * dx + dy * dy <= 1) return true;
+    }
+    return false;
+}
+
+TEST_F(EffectTest, DotRepaintCopiesTheDrawnCellAndItsNeighbours) {
+    const TConsoleImageRec simg = PLAKARDO::SImg, eimg = PLAKARDO::EImg;
+    PLAKARDO::DotRepaint();
+    const std::vector<std::pair<int, int>> patches = ClockPatches(10);
+    int bad = 0;
+    for (int frame = 1; frame <= 5; ++frame) {
+        // Paint `frame` follows the wait after patch 2 * frame; the next wait
+        // sees it whole.
+        const TermModel m = ScreenAt(port.chunks_at_sleep[static_cast<std::size_t>(2 * frame)]);
+        for (int y = 1; y <= 25; ++y)
+            for (int x = 1; x <= 80; ++x) {
+                const bool second = Patched(patches, 2 * frame, x, y);
+                if (!(m.At(x, y) == CellOf(second ? eimg : simg, x, y)) && bad++ < 5)
+                    ADD_FAILURE() << "paint " << frame << " cell (" << x << "," << y << ")";
+            }
+    }
+}
+
+TEST_F(EffectTest, DotsClearBlanksTheDrawnCellAndItsNeighbours) {
+    PLAKARDO::Clear1Char();
+    const std::vector<std::pair<int, int>> patches = ClockPatches(10);
+    int bad = 0;
+    for (int k = 1; k <= 10; ++k) {
+        const TermModel m = ScreenAt(port.chunks_at_sleep[static_cast<std::size_t>(k - 1)]);
+        for (int y = 1; y <= 25; ++y)
+            for (int x = 1; x <= 80; ++x) {
+                const Cell want = Patched(patches, k, x, y) ? Cell{0, ' '} : CellOf(screen, x, y);
+                if (!(m.At(x, y) == want) && bad++ < 5)
+                    ADD_FAILURE() << "wait " << k << " cell (" << x << "," << y << ")";
+            }
+    }
+}
+
 // ---- Clear effects -----------------------------------------------------------
 
 const Cell kBlank0{0, ' '};
@@ -386,6 +443,32 @@ TEST_F(EffectTest, MatrixRainsStreaksThenClears) {
         for (int x = 1; x <= 80; ++x) EXPECT_EQ(end.At(x, y).ch, ' ');
     EXPECT_EQ(kcrt::GetTextAttr() & 15, 15);
     ExpectCopyMatches(end);
+}
+
+// Each streak draws its column, then its row, then one letter per letter, and
+// fills the four rows below its row.
+TEST_F(EffectTest, MatrixDrawsColumnRowThenLetters) {
+    platform::RandSeed(4711);
+    PLAKARDO::Matrix();
+    ASSERT_EQ(port.chunks_at_sleep.size(), 800u);
+    platform::RandSeed(4711);
+    int bad = 0;
+    // The first 20 streaks tell the order of the draws.
+    for (int streak = 0; streak < 20; ++streak) {
+        const int column = platform::Random(80) + 1;
+        const int row = platform::Random(25) + 1;
+        for (int n = 0; n < 4; ++n) {
+            const int letter = 123 + platform::Random(46) + 1;
+            const int y = row + 1 + n > 25 ? 25 : row + 1 + n;
+            const int i = streak * 4 + n;
+            const TermModel m = ScreenAt(port.chunks_at_sleep[static_cast<std::size_t>(i)]);
+            // The line feed after a letter on row 25 scrolls the terminal up one row.
+            const Cell got = m.At(column, y == 25 ? 24 : y);
+            if (got.ch != letter && bad++ < 5)
+                ADD_FAILURE() << "letter " << i << " at (" << column << "," << y << "): " << int(got.ch)
+                              << " for " << letter;
+        }
+    }
 }
 
 TEST_F(EffectTest, MatrixGoesOnDrawingFromTheGenerator) {
