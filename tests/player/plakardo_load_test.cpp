@@ -373,6 +373,29 @@ TEST_F(LoaderTest, MemoryAndFileLoadsAgree) {
     EXPECT_EQ(std::memcmp(&from_file, &from_memory, sizeof from_file), 0);
 }
 
+// Large files whose record, comment block and padding lie across read blocks:
+// the file is cut where the bytes in memory are.
+TEST_F(LoaderTest, SauceOfALargeFileIsFoundAcrossBlocks) {
+    for (int body : {16000, 16384, 40000})
+        for (int pad : {0, 9000, 40000})
+            for (int comments : {0, 1, 255}) {
+                SCOPED_TRACE(std::to_string(body) + " " + std::to_string(pad) + " " +
+                             std::to_string(comments));
+                std::string bytes;
+                for (int i = 0; i < body; ++i) bytes += static_cast<char>('a' + i % 26);
+                for (int i = 0; i < pad; ++i) bytes += i % 3 ? '\x1a' : '\0';
+                if (comments) bytes += CommentBlock(comments);
+                bytes += SauceRecord(comments);
+                TConsoleImageRec from_file = Load(bytes);
+                TConsoleImageRec from_memory = Filled();
+                PLAKARDO::LoadAnsiData(bytes, from_memory);
+                EXPECT_EQ(std::memcmp(&from_file, &from_memory, sizeof from_file), 0);
+                // The body's last letter is the last cell written (on row 25).
+                EXPECT_EQ(CellOf(from_file, (body - 1) % 80 + 1, 25),
+                          (Cell{7, static_cast<std::uint8_t>('a' + (body - 1) % 26)}));
+            }
+}
+
 // A picture larger than one read block: blocks join without losing a byte,
 // also when a control sequence straddles two of them.
 TEST_F(LoaderTest, LargeFileIsReadWhole) {
