@@ -37,10 +37,11 @@ struct Result {
 };
 
 // The command line: the program, started through the emulator when there is one.
-std::vector<std::string> Command(const std::vector<std::string>& args) {
+std::vector<std::string> Command(const std::vector<std::string>& args,
+                                 const std::string& program = TESSAR_PROGRAM) {
     std::vector<std::string> cmd;
     if (std::string(TESSAR_EMULATOR).size()) cmd.push_back(TESSAR_EMULATOR);
-    cmd.push_back(TESSAR_PROGRAM);
+    cmd.push_back(program);
     cmd.insert(cmd.end(), args.begin(), args.end());
     return cmd;
 }
@@ -140,11 +141,11 @@ Result RunInPty(const std::vector<std::string>& args, bool ordinary_user = false
 }
 
 // Runs the program with standard output a file and standard input empty.
-Result RunToFile(const std::vector<std::string>& args) {
+Result RunToFile(const std::vector<std::string>& args, const std::string& program = TESSAR_PROGRAM) {
     Result r;
     TempFile out("", ".out");
     TempFile err("", ".err");
-    const std::vector<std::string> cmd = Command(args);
+    const std::vector<std::string> cmd = Command(args, program);
     pid_t pid = ::fork();
     if (pid == 0) {
         int in = ::open("/dev/null", O_RDONLY);
@@ -212,6 +213,20 @@ TEST(Process, UsageTextToAFile) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, kStart + Usage());
     EXPECT_EQ(r.err, "");
+}
+
+// Line 5 names the program by its file name, and is cut at 255 bytes.
+TEST(Process, UsageLineOfALongProgramNameIsCutAt255) {
+    OpenDir dir;
+    const std::string program = dir.Put(std::string(240, 'n'), ReadAll(TESSAR_PROGRAM), 0755);
+    Result r = RunToFile({}, program);
+    EXPECT_EQ(r.status, 0);
+    // The program's own path is cut at 255 first; its file name follows the last "/".
+    const std::string path = program.substr(0, 255);
+    const std::string line =
+        ("   " + path.substr(path.rfind('/') + 1) + " <file1> [command1] [command2] ...").substr(0, 255);
+    EXPECT_EQ(line.size(), 255u);
+    EXPECT_NE(r.out.find("\r\n" + line + "\r\n"), std::string::npos);
 }
 
 // ---- Under a pseudo-terminal -------------------------------------------------
