@@ -239,6 +239,12 @@ TEST_F(ProgramTest, MissingLaterFileIsStillAWord) {
     EXPECT_TRUE(Screen().Shows(PictureImage(1)));
 }
 
+TEST_F(ProgramTest, LaterDirectoryIsNotLoadedButIsAWord) {
+    ASSERT_EQ(::mkdir("last", 0755), 0);
+    EXPECT_EQ(Run({"a.ans", "b.ans", "last"}), 0);
+    EXPECT_TRUE(Screen().Shows(PictureImage(2)));
+}
+
 // Each word: the waits it makes at RE20 and what it leaves on the screen.
 TEST_F(ProgramTest, EveryWordWaitsAndPaints) {
     enum End { kNone, kFirst, kSecond, kBars, kBlank, kCleared, kMixed };
