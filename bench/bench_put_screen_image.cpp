@@ -4,9 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 #include "c_output.hpp"
 #include "c_types.hpp"
+#include "kcrt.hpp"
+#include "plakardo.hpp"
 #include "term_port.hpp"
 
 namespace {
@@ -97,12 +101,36 @@ void Repaint(benchmark::State& state, const c_types::TConsoleImageRec& img) {
     delete scr;
 }
 
+// A drawn picture from the shared art, loaded as the player loads it.
+c_types::TConsoleImageRec RealPicture(const char* name) {
+    std::string dir;
+    if (const char* env = std::getenv("TESSAR_ART_DIR")) {
+        dir = env;
+    } else {
+        std::string here = __FILE__;
+        dir = here.substr(0, here.rfind('/')) + "/../../shared/art";
+    }
+    platform::NullPort port;
+    platform::ScopedPort scope(port);
+    c_output::TOutput* scr = new c_output::TOutput(true);
+    kcrt::Screen = scr;  // an ESC "[2J" in the file clears through the facade
+    c_types::TConsoleImageRec img{};
+    PLAKARDO::LoadAnsi(ShortString(dir + "/" + name), img);
+    kcrt::Screen = nullptr;
+    delete scr;
+    return img;
+}
+
 void BM_PutScreenImage_WorstCase(benchmark::State& state) { Repaint(state, WorstCase()); }
+void BM_PutScreenImage_RealPicture(benchmark::State& state) {
+    Repaint(state, RealPicture("pablodraw/us-pablo.ans"));
+}
 void BM_PutScreenImage_RandomAttributes(benchmark::State& state) { Repaint(state, RandomAttributes()); }
 void BM_PutScreenImage_Picture(benchmark::State& state) { Repaint(state, Picture()); }
 
 BENCHMARK(BM_PutScreenImage_WorstCase);
 BENCHMARK(BM_PutScreenImage_RandomAttributes);
 BENCHMARK(BM_PutScreenImage_Picture);
+BENCHMARK(BM_PutScreenImage_RealPicture);
 
 }  // namespace

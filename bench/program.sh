@@ -32,15 +32,13 @@ peak() {
 echo "== peak memory (KiB, median of 7)"
 echo "tessar $pic first: $(peak build/tessar "$pic" first), hello: $(peak "$tmp/hello")"
 
-# Wall and CPU seconds for 20 runs each.
+# Wall and CPU (user + system) milliseconds per run, mean of 50 runs.
 runs() {
-  local start end i
-  start=$(date +%s.%N)
-  for i in $(seq 20); do "$@" >/dev/null </dev/null; done
-  end=$(date +%s.%N)
-  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f\n", (e - s) * 1000 / 20 }'
+  local TIMEFORMAT='%R %U %S' t
+  t=$( { time (for i in $(seq 50); do "$@" >/dev/null </dev/null; done) ; } 2>&1 )
+  echo "$t" | awk '{ printf "wall %.2f ms, cpu %.2f ms\n", $1 * 20, ($2 + $3) * 20 }'
 }
-echo "== run time (ms per run, mean of 20, stdout to /dev/null)"
+echo "== run time (per run, mean of 50, stdout to /dev/null)"
 echo "tessar $pic first: $(runs build/tessar "$pic" first)"
 echo "cat $pic: $(runs cat "$pic")"
 
