@@ -330,9 +330,19 @@ public:
     // Runs `command` in a new 80 x 25 pane, waits until it is done; the pane
     // stays open (the command pauses) until the server is killed.
     bool Play(const std::string& command) {
-        std::string pane = command + "; tmux -S " + Quote(sock_) + " wait-for -S tessar-done; sleep 600";
+        // The title is set after the program's last byte; tmux reads the
+        // pane's output in order, so once the title shows, so does the rest.
+        std::string pane = command + "; printf '\\033]2;tessar-done\\007'; tmux -S " + Quote(sock_) +
+                           " wait-for -S tessar-done; sleep 600";
         if (!Run("-f /dev/null new-session -d -x 80 -y 25 " + Quote(pane))) return false;
-        return std::system(("timeout 300 tmux -S " + Quote(sock_) + " wait-for tessar-done").c_str()) == 0;
+        if (std::system(("timeout 300 tmux -S " + Quote(sock_) + " wait-for tessar-done").c_str()) != 0)
+            return false;
+        for (int i = 0; i < 3000; ++i) {
+            if (Capture("tmux -S " + Quote(sock_) + " display -p '#{pane_title}'") == "tessar-done\n")
+                return true;
+            ::usleep(10000);
+        }
+        return false;
     }
     // The pane's rows, each with its colour sequences.
     std::vector<std::string> Rows() {
