@@ -70,7 +70,6 @@ public:
     void Assign(const ShortString& name);
     const ShortString& Name() const { return name_; }
     bool IsOpen() const { return fd_ >= 0; }
-    int RecSize() const { return rec_size_; }
 
     // Opens the existing file with the access of FileMode. A read-and-write
     // open refused because the file system is read-only is repeated for

@@ -135,7 +135,6 @@ public:
     // Every SetAttr so far, in order; the current settings.
     const std::vector<termios>& SetAttrCalls() const { return set_attr_calls_; }
     const termios& Settings() const { return settings_; }
-    void SetSettings(const termios& t) { settings_ = t; }
     // Sleeps and waits so far, in milliseconds as asked (for checking pacing).
     const std::vector<int>& Sleeps() const { return sleeps_; }
     const std::vector<int>& Waits() const { return waits_; }
