@@ -1,5 +1,7 @@
 #include "files.hpp"
 
+#include "probe.hpp"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -122,6 +124,29 @@ int OpenRetrying(const char* path, int flags, mode_t mode) {
     return fd;
 }
 
+// Opens the existing `path` with the access of `mode` (its two low bits, 3
+// counting as 2) plus `extra_flags`; a read-and-write open refused by a
+// read-only file system is repeated for reading only. `*access` receives the
+// access opened with. -1 with errno on failure.
+int OpenExisting(const char* path, std::uint8_t mode, int extra_flags, int* access) {
+    int a = mode & 3;
+    if (a == 3) a = 2;
+    static constexpr int kFlags[3] = {O_RDONLY, O_WRONLY, O_RDWR};
+    int fd = OpenRetrying(path, kFlags[a] | extra_flags, 0);
+    if (fd < 0 && errno == EROFS && a == 2) {
+        a = 0;
+        fd = OpenRetrying(path, O_RDONLY | extra_flags, 0);
+    }
+    *access = a;
+    return fd;
+}
+
+// A directory opens for reading, but it is no file.
+bool IsFile(int fd) {
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
 // Writes all of `n` bytes; false (errno set) on failure, a short write
 // without an errno counting as ENOSPC.
 bool WriteAll(int fd, const char* p, std::size_t n) {
@@ -198,23 +223,10 @@ void File::Open(int rec_size, bool create, std::uint8_t mode) {
     if (!p.ok()) return SetResult(kFileNotFound);
 
     int access = 2;
-    int fd;
-    if (create) {
-        fd = OpenRetrying(p.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
-    } else {
-        access = mode & 3;
-        if (access == 3) access = 2;
-        static constexpr int kFlags[3] = {O_RDONLY, O_WRONLY, O_RDWR};
-        fd = OpenRetrying(p.c_str(), kFlags[access], 0);
-        if (fd < 0 && errno == EROFS && access == 2) {
-            access = 0;
-            fd = OpenRetrying(p.c_str(), O_RDONLY, 0);
-        }
-    }
+    const int fd = create ? OpenRetrying(p.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666)
+                          : OpenExisting(p.c_str(), mode, 0, &access);
     if (fd < 0) return Fail(errno, Op::kOther, p.c_str());
-    // A directory opens for reading, but it is no file.
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (!IsFile(fd)) {
         ::close(fd);
         return SetResult(kAccessDenied);
     }
@@ -340,6 +352,18 @@ void File::BlockWrite(const void* buf, std::int32_t count, std::int32_t* result)
     if (result) *result = whole;
     if (err != 0) return Fail(err, Op::kWrite);
     if (!result && whole < count) SetResult(kWriteError);
+}
+
+bool CanOpenFile(const ShortString& path) {
+    CPath p(path);
+    if (!p.ok()) return false;
+    int access = 0;
+    const int fd = OpenExisting(p.c_str(), FileMode, O_NONBLOCK, &access);
+    if (fd < 0) return false;
+    const bool is_file = IsFile(fd);
+    // Nothing was read or written through it: its close cannot lose data.
+    ::close(fd);
+    return is_file;
 }
 
 // ---- Path operations ----

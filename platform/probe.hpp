@@ -1,5 +1,6 @@
 // Whether a path can be opened as an existing file, asked without side
-// effects: no blocking, no controlling terminal, nothing left open.
+// effects: no blocking, no controlling terminal, nothing left open. Defined
+// in files.cpp beside File::Reset, whose open it repeats.
 #pragma once
 
 #include "short_string.hpp"
