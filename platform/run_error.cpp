@@ -77,8 +77,7 @@ const void* CodeAddress(const void* ra) {
 // `own_frames`: how many innermost frames belong to the report itself; used
 // only when the call site is not found among the frames.
 [[noreturn]] __attribute__((noinline)) void Report(int code, const void* at, int own_frames) {
-    StdFlush();
-    TerminalRestore();
+    TerminalRestore();  // writes out the standard text output first
 
     void* frames[kMaxFrames];
     int count = backtrace(frames, kMaxFrames);
