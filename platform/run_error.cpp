@@ -74,9 +74,12 @@ const void* CodeAddress(const void* ra) {
 #endif
 }
 
-// `own_frames`: how many innermost frames belong to the report itself; used
-// only when the call site is not found among the frames.
-[[noreturn]] __attribute__((noinline)) void Report(int code, const void* at, int own_frames) {
+// The innermost frames that belong to the report itself (this function and
+// the public entry that called it); skipped only when the call site is not
+// found among the frames.
+constexpr int kOwnFrames = 2;
+
+[[noreturn]] __attribute__((noinline)) void Report(int code, const void* at) {
     TerminalRestore();  // writes out the standard text output first
 
     void* frames[kMaxFrames];
@@ -88,7 +91,7 @@ const void* CodeAddress(const void* ra) {
             break;
         }
     }
-    if (first < 0) first = own_frames < count ? own_frames : count;
+    if (first < 0) first = kOwnFrames < count ? kOwnFrames : count;
 
     ReportText text;
     text.Add("Runtime error ");
@@ -109,13 +112,13 @@ const void* CodeAddress(const void* ra) {
 }  // namespace
 
 // Each public entry takes its own return address: the caller's call site.
-__attribute__((noinline)) void RunError(int code) { Report(code, CodeAddress(__builtin_return_address(0)), 2); }
+__attribute__((noinline)) void RunError(int code) { Report(code, CodeAddress(__builtin_return_address(0))); }
 
-__attribute__((noinline)) void RunErrorAt(int code, const void* at) { Report(code, at, 2); }
+__attribute__((noinline)) void RunErrorAt(int code, const void* at) { Report(code, at); }
 
 __attribute__((noinline)) void CheckIO() {
     int code = IOResult();
-    if (code != 0) Report(code, CodeAddress(__builtin_return_address(0)), 2);
+    if (code != 0) Report(code, CodeAddress(__builtin_return_address(0)));
 }
 
 }  // namespace platform
