@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -51,7 +50,7 @@ TEST(Process, ArgumentZeroIsTheAbsolutePathOfThisProgram) {
 TEST(Process, ChildWritesItsOwnPath) {
     const char* out = getenv("TESSAR_PROCESS_TEST_OUT");
     if (out == nullptr) return;  // only meaningful in that child
-    std::ofstream(out) << platform::ParamStr(0).str();
+    test_support::WriteFile(out, platform::ParamStr(0).str());
 }
 
 TEST(Process, ArgumentZeroResolvesLinks) {

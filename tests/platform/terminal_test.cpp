@@ -1,9 +1,10 @@
 #include "terminal.hpp"
 
 #include "pty.hpp"
+#include "temp_dir.hpp"
 #include "term_port.hpp"
 
-#include <stdlib.h>
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -301,8 +302,9 @@ TEST(TerminalOnPty, PreparesAndRestoresARealTerminal) {
 // returns its exit status and what the file holds.
 template <typename Body>
 std::pair<int, std::string> RunWithOutputToFile(Body body) {
-    char path[] = "/tmp/tessar_terminal_XXXXXX";
-    int fd = mkstemp(path);
+    test_support::TempDir dir("tessar_terminal_");
+    const std::string path = dir.Path("out");
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0) return {-1, ""};
     pid_t pid = fork();
     if (pid == 0) {
@@ -312,15 +314,9 @@ std::pair<int, std::string> RunWithOutputToFile(Body body) {
         body();
         _exit(0);
     }
-    int status = pid < 0 ? -1 : WaitExit(pid);
-    std::string content;
-    char buf[256];
-    ssize_t n;
-    lseek(fd, 0, SEEK_SET);
-    while ((n = read(fd, buf, sizeof buf)) > 0) content.append(buf, static_cast<std::size_t>(n));
     close(fd);
-    unlink(path);
-    return {status, content};
+    int status = pid < 0 ? -1 : WaitExit(pid);
+    return {status, test_support::ReadAll(path)};
 }
 
 TEST(TerminalOnFile, NothingIsWrittenAtStartup) {
