@@ -73,7 +73,6 @@ public:
     Cell At(int x, int y) const { return cells_[y - 1][x - 1]; }
     int X() const { return x_; }
     int Y() const { return y_; }
-    std::uint8_t Attr() const { return attr_; }
 
     // Rows 1..25 equal to the image's.
     bool Shows(const TConsoleImageRec& img) const {
@@ -241,13 +240,6 @@ protected:
         kcrt::Keyboard = nullptr;
         PLAKARDO::Scr = nullptr;
         PLAKARDO::Key = nullptr;
-    }
-
-    // Everything the console has sent so far, replayed.
-    TermModel Replay() const {
-        TermModel m;
-        for (const std::string& c : port.Chunks()) m.Feed(c);
-        return m;
     }
 };
 

@@ -34,7 +34,7 @@ public:
             } else if (c == '\b') {
                 if (x_ > 1) --x_;
             } else if (c == '\x07') {
-                ++bells_;
+                // The bell draws nothing.
             } else {
                 // Autowrap: the character after column 80 starts the next row.
                 if (x_ > 80) {
@@ -74,7 +74,6 @@ public:
     int X() const { return x_; }
     int Y() const { return y_; }
     int Attr() const { return (blink_ ? 0x80 : 0) | bg_ << 4 | (bold_ ? 8 : 0) | fg_; }
-    int Bells() const { return bells_; }
     const std::string& Error() const { return error_; }
 
 private:
@@ -84,7 +83,6 @@ private:
     int x_, y_;
     bool bold_ = false, blink_ = false;
     int fg_ = 7, bg_ = 0;
-    int bells_ = 0;
     std::string error_;
 
     const Cell& Linear(int x, int y, int k) const {
