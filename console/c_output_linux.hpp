@@ -26,6 +26,15 @@ constexpr int ConBufSize = 1024;
 // ANSI colour digit of each PC colour 0..7 (0-based index).
 inline constexpr std::string_view AnsiTable = "04261537";
 
+// The attribute a colour code number makes of `Attr`, the same for the pipe
+// writers and the compressed screen stream: 0..15 set the foreground
+// (background bits 4..6 kept, blink cleared); 16 and above set the whole
+// background nibble, so 24..31 set blink.
+constexpr std::uint8_t ColourEffect(std::uint8_t Attr, std::uint8_t Num) {
+    if (Num < 16) return static_cast<std::uint8_t>(((Attr >> 4) & 7) * 16 + Num);
+    return static_cast<std::uint8_t>(((Attr & 15) + (Num - 16) * 16) & 0xFF);
+}
+
 class TOutputLinux {
 public:
     // Create: raw mode, default state, ESC "(U" ESC "[0m" sent at once, then
@@ -70,7 +79,7 @@ public:
     void PutScreenImage(c_types::TConsoleImageRec Image);
 
     // ---- pipe colour codes: SetH and two characters that read as a number
-    // (0..15 foreground, 16 and above the background nibble, see the sources)
+    // (0..15 foreground, 16 and above the background nibble: ColourEffect)
 
     // Writes `Text` at (X, Y) starting in `Attr` through the output buffer
     // only: the screen copy and the recorded cursor are not touched. At most

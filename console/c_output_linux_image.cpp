@@ -67,10 +67,8 @@ void TOutputLinux::LoadScreenImage(const void* DataPtr, std::int32_t Len, std::i
     std::uint8_t attr = 7;
     for (std::int64_t i = 0; i < len; ++i) {
         const std::uint8_t b = data[i];
-        if (b < 16) {
-            attr = static_cast<std::uint8_t>(((attr >> 4) & 7) * 16 + b);
-        } else if (b < 24) {
-            attr = static_cast<std::uint8_t>((b - 16) * 16 + (attr & 15));
+        if (b < 24) {
+            attr = ColourEffect(attr, b);  // 0..15 foreground, 16..23 background
         } else if (b == 24) {
             ++row;
             col = 1;

@@ -23,13 +23,6 @@ PipeCode CodeAt(const ShortString& s, int i) {
     return c;
 }
 
-// 0..15 set the foreground (background bits 4..6 kept, blink cleared);
-// 16 and above set the whole background nibble, so 24..31 set blink.
-std::uint8_t ColourEffect(std::uint8_t attr, std::uint8_t num) {
-    if (num < 16) return static_cast<std::uint8_t>(((attr >> 4) & 7) * 16 + num);
-    return static_cast<std::uint8_t>(((attr & 15) + (num - 16) * 16) & 0xFF);
-}
-
 }  // namespace
 
 void TOutputLinux::WriteXYPipe(std::int32_t X, std::int32_t Y, std::int32_t Attr, std::int32_t Pad,

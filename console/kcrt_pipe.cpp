@@ -1,6 +1,7 @@
 // The facade's pipe colour codes and display codes.
 #include <cstdint>
 
+#include "c_output_linux.hpp"
 #include "kcrt.hpp"
 #include "kdatetime.hpp"
 #include "kstrings.hpp"
@@ -9,14 +10,6 @@
 namespace kcrt {
 
 namespace {
-
-// The attribute a colour code makes of `attr`: 0..15 set the foreground
-// (background bits 4..6 kept, blink cleared), 16 and above the whole
-// background nibble.
-std::uint8_t ColourEffect(std::uint8_t attr, std::uint8_t num) {
-    if (num < 16) return static_cast<std::uint8_t>(((attr >> 4) & 7) * 16 + num);
-    return static_cast<std::uint8_t>(((attr & 15) + (num - 16) * 16) & 0xFF);
-}
 
 bool Is(const ShortString& code, char a, char b) { return code[0] == a && code[1] == b; }
 
@@ -169,7 +162,7 @@ void WriteXYPipe(std::uint8_t X, std::uint8_t Y, std::uint8_t Attr, const ShortS
         const ShortString code = Text.Copy(i + 2, 2);
         const std::uint8_t num = static_cast<std::uint8_t>(kstrings::Str2Int(code) & 0xFF);
         if (code == "00"_ss || num != 0) {
-            SetTextAttr(ColourEffect(Screen->TextAttr(), num));
+            SetTextAttr(c_output_linux::ColourEffect(Screen->TextAttr(), num));
             i += 2;
         } else if (ParseMCI(code)) {
             // Carried out, or swallowed when its second letter names nothing.
