@@ -30,10 +30,6 @@ constexpr int kSs3 = 7;         // ESC O
 constexpr int kCsi15 = 8;       // ESC [ 1 5
 constexpr int kSkip = 255;      // one byte (normally the closing "~") to drop
 
-bool IsAltKey(std::uint8_t ch) {
-    return (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-' || ch == '=';
-}
-
 }  // namespace
 
 void Delay(std::uint16_t MS) { platform::Port().Sleep(MS); }
@@ -148,8 +144,9 @@ int TInputLinux::DecodeStep(int state, std::uint8_t ch) {
                 PushKey(10);
                 return kDone;
             }
-            if (IsAltKey(ch)) {
-                PushExt(FAltKey(static_cast<char>(ch)));
+            // The Alt keys are the characters of AltKeyStr; none has code 0.
+            if (const std::uint8_t alt = FAltKey(static_cast<char>(ch)); alt != 0) {
+                PushExt(alt);
                 return kDone;
             }
             if (ch == 'O') return kSs3;
