@@ -235,7 +235,7 @@ private:
         for (int i = 0; i < n; ++i) FWrite(LastCh);
     }
     void GotoLine(std::string_view S) { FGotoXY(FWhereX, Param(FirstWord(S), 1)); }
-    void AnsiColoring(std::string_view S, int Cnt);
+    void AnsiColoring(std::string_view S);
 };
 
 void TLoader::Run() {
@@ -262,7 +262,6 @@ bool TLoader::DoEsc() {
     if (!Next(b)) return false;  // the introducer, whatever it is
     char body[255];
     int len = 0;
-    int Cnt = 1;
     for (;;) {
         if (p == end && !(Refill && Refill(RefillCtx, p, end))) return false;
         // Scan what the block holds, up to the body's limit.
@@ -271,7 +270,6 @@ bool TLoader::DoEsc() {
             b = *p++;
             body[len++] = static_cast<char>(b);
             if (b >= 0x40 && b <= 0x7E) goto ended;
-            if (b == ';') ++Cnt;
         }
         if (len == 255) return true;  // 255 bytes without a final: no effect
     }
@@ -328,7 +326,7 @@ ended:
             GotoLine(S);
             break;
         case 'm':
-            AnsiColoring(S, Cnt);
+            AnsiColoring(S);
             break;
         case 's':
             SaveX = FWhereX;
@@ -344,13 +342,11 @@ ended:
     return true;
 }
 
-void TLoader::AnsiColoring(std::string_view S, int Cnt) {
-    std::size_t from = 0;
-    for (int I = 1; I <= Cnt; ++I) {
-        std::size_t to = from;
-        while (to < S.size() && S[to] != ';') ++to;
-        const int W = Param0(std::string_view(S.data() + from, to - from));
-        from = to < S.size() ? to + 1 : to;
+// Every word of S in order: one more than its ";" (an empty S is one word).
+void TLoader::AnsiColoring(std::string_view S) {
+    for (std::size_t from = 0;;) {
+        const std::string_view word = FirstWord(std::string_view(S.data() + from, S.size() - from));
+        const int W = Param0(word);
         if (W == 0) {
             FTextAttr = 7;
         } else if (W == 1) {
@@ -365,6 +361,9 @@ void TLoader::AnsiColoring(std::string_view S, int Cnt) {
         } else if (W >= 40 && W <= 47) {
             FTextBackground(AnsiColors[W - 40] & 0xFF);
         }
+        from += word.size();
+        if (from == S.size()) return;
+        ++from;  // past the ";"
     }
 }
 
