@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "c_output.hpp"
 #include "c_types.hpp"
 #include "kcrt.hpp"
 #include "plakardo.hpp"
@@ -34,9 +35,12 @@ void CopyColumn(TConsoleImageRec& Monitor, int X) {
     for (int Y = 1; Y <= kRows; ++Y) CopyCell(Monitor, X, Y);
 }
 
-void CopyRow(TConsoleImageRec& Monitor, int Y) {
-    std::memcpy(Monitor.Data[Y - 1], EImg.Data[Y - 1], sizeof(c_types::TConsoleLineRec));
+// Row Pos of Image := Line.
+void PutRow(const c_types::TConsoleLineRec& Line, TConsoleImageRec& Image, int Pos) {
+    c_output::TOutput::ImageCopyLine(Line, Image, static_cast<std::uint16_t>(Pos));
 }
+
+void CopyRow(TConsoleImageRec& Monitor, int Y) { PutRow(EImg.Data[Y - 1], Monitor, Y); }
 
 }  // namespace
 
@@ -79,9 +83,8 @@ void OverUp() {
 void SlideUp() {
     TConsoleImageRec Monitor = SImg;
     for (int k = 1; k <= kRows; ++k) {
-        for (int Y = 2; Y <= kRows; ++Y)
-            std::memcpy(Monitor.Data[Y - 2], Monitor.Data[Y - 1], sizeof(c_types::TConsoleLineRec));
-        std::memcpy(Monitor.Data[kRows - 1], EImg.Data[k - 1], sizeof(c_types::TConsoleLineRec));
+        for (int Y = 2; Y <= kRows; ++Y) PutRow(Monitor.Data[Y - 1], Monitor, Y - 1);
+        PutRow(EImg.Data[k - 1], Monitor, kRows);
         Step(Monitor);
     }
 }
@@ -90,9 +93,8 @@ void SlideDown() {
     TConsoleImageRec Monitor = SImg;
     for (int k = 1; k <= kRows; ++k) {
         // Row 25 moves into row 26, which is never shown.
-        for (int Y = kRows; Y >= 1; --Y)
-            std::memcpy(Monitor.Data[Y], Monitor.Data[Y - 1], sizeof(c_types::TConsoleLineRec));
-        std::memcpy(Monitor.Data[0], EImg.Data[kRows - k], sizeof(c_types::TConsoleLineRec));
+        for (int Y = kRows; Y >= 1; --Y) PutRow(Monitor.Data[Y - 1], Monitor, Y + 1);
+        PutRow(EImg.Data[kRows - k], Monitor, 1);
         Step(Monitor);
     }
 }
