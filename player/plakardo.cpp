@@ -19,6 +19,8 @@ TConsoleImageRec SImg{};
 TConsoleImageRec EImg{};
 std::int32_t Retrace = 0;
 
+void Wait() { kcrt::Delay(static_cast<std::uint16_t>(static_cast<std::uint32_t>(Retrace) & 0xFFFF)); }
+
 namespace {
 
 void First() { kcrt::RestoreScreen(SImg); }

@@ -28,6 +28,8 @@ extern c_types::TConsoleImageRec SImg;
 extern c_types::TConsoleImageRec EImg;
 // The step delay of the effects in milliseconds; the waits take its low 16 bits.
 extern std::int32_t Retrace;
+// One step wait of the effects and clears: Delay of the low 16 bits of Retrace.
+void Wait();
 
 // ---- Program flow (plakardo.cpp) ---------------------------------------
 

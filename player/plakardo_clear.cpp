@@ -14,8 +14,6 @@ namespace {
 constexpr int kCols = 80;
 constexpr int kRows = 25;
 
-void Wait() { kcrt::Delay(static_cast<std::uint16_t>(static_cast<std::uint32_t>(Retrace) & 0xFFFF)); }
-
 void Blank(int X, int Y) {
     kcrt::WriteXY(static_cast<std::uint8_t>(X), static_cast<std::uint8_t>(Y), 0, " "_ss);
 }

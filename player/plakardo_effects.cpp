@@ -18,9 +18,6 @@ namespace {
 constexpr int kCols = 80;
 constexpr int kRows = 25;
 
-// The waits take the low 16 bits of Retrace.
-void Wait() { kcrt::Delay(static_cast<std::uint16_t>(static_cast<std::uint32_t>(Retrace) & 0xFFFF)); }
-
 void Step(const TConsoleImageRec& Monitor) {
     Wait();
     kcrt::RestoreScreen(Monitor);
