@@ -2,6 +2,7 @@
 #include "plakardo.hpp"
 
 #include <cstring>
+#include <string_view>
 
 #include "int_parse.hpp"
 #include "kcrt.hpp"
@@ -38,8 +39,13 @@ void BlankPicture(TConsoleImageRec& img) {
         for (auto& cell : row) cell.UnicodeChar = ' ';
 }
 
-}  // namespace
+// One command word and what it does.
+struct TCommand {
+    std::string_view Word;  // upper case
+    void (*Action)();
+};
 
+// Every command word, in the order of the usage text.
 const TCommand Commands[] = {
     {"DE", De},
     {"LD", Ld},
@@ -66,7 +72,8 @@ const TCommand Commands[] = {
     {"VLINES", VLines},
     {"MATRIX", Matrix},
 };
-const int CommandCount = static_cast<int>(sizeof Commands / sizeof Commands[0]);
+
+}  // namespace
 
 void DoRetrace(const ShortString& F) {
     std::int32_t v = 0;

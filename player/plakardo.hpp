@@ -49,15 +49,6 @@ void ShowHelp();
 // Destroys Scr, then Key.
 void OnExit();
 
-// One command word and what it does.
-struct TCommand {
-    std::string_view Word;  // upper case
-    void (*Action)();
-};
-// Every command word, in the order of the usage text.
-extern const TCommand Commands[];
-extern const int CommandCount;
-
 // ---- Picture loader (plakardo_load.cpp) --------------------------------
 
 // Reads the picture file FN into Img: characters and colours at the positions
