@@ -213,6 +213,23 @@ TEST_F(ProgramTest, LastBeforeAnySecondPicturePaintsBlanks) {
         for (int x = 1; x <= 80; ++x) ASSERT_EQ(m.At(x, y), (Cell{0, ' '})) << x << "," << y;
 }
 
+// Both pictures start as blanks of attribute 0, their seven trailing bytes 0:
+// a cell the first picture skips with a move still takes its column.
+TEST_F(ProgramTest, PicturesStartAsBlanksOfAttributeZero) {
+    Write("skip.ans", "A\x1b[5CB");
+    EXPECT_EQ(Run({"skip.ans", "first"}), 0);
+    TermModel m = Screen();
+    for (int y = 1; y <= 25; ++y)
+        for (int x = 1; x <= 80; ++x) {
+            const Cell want = y == 1 && x == 1 ? Cell{7, 'A'} : y == 1 && x == 7 ? Cell{7, 'B'} : Cell{0, ' '};
+            ASSERT_EQ(m.At(x, y), want) << x << "," << y;
+        }
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ((&PLAKARDO::SImg.WhereX)[i], 0) << i;
+        EXPECT_EQ((&PLAKARDO::EImg.WhereX)[i], 0) << i;
+    }
+}
+
 TEST_F(ProgramTest, LaterFileNamedLikeAWordIsLoadedThenRun) {
     Write("last", PictureBytes(2));
     EXPECT_EQ(Run({"a.ans", "last"}), 0);
