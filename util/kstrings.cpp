@@ -82,17 +82,22 @@ ShortString Replace(const ShortString& ALine, const ShortString& AOld, const Sho
     return s;
 }
 
+namespace {
+
+// A 32-bit field width as the 8-bit one of the padders: no text is longer
+// than 255, so a wider field is filled to 255; 0 or less is no field.
+std::uint8_t FieldWidth(std::int32_t ALen) {
+    return static_cast<std::uint8_t>(ALen <= 0 ? 0 : ALen > ShortString::kMax ? ShortString::kMax : ALen);
+}
+
+}  // namespace
+
 ShortString PadLeft(const ShortString& ALine, char ACh, std::int32_t ALen) {
-    // No text is longer than 255, so a wider field is filled to 255.
-    if (ALen > ShortString::kMax) ALen = ShortString::kMax;
-    if (ALine.size() < ALen) return StrRep(ACh, static_cast<std::uint8_t>(ALen - ALine.size())) + ALine;
-    return ALine.Copy(1, ALen);
+    return StrPadL(ALine, FieldWidth(ALen), ACh);
 }
 
 ShortString PadRight(const ShortString& ALine, char ACh, std::int32_t ALen) {
-    if (ALen > ShortString::kMax) ALen = ShortString::kMax;
-    if (ALine.size() < ALen) return ALine + StrRep(ACh, static_cast<std::uint8_t>(ALen - ALine.size()));
-    return ALine.Copy(1, ALen);
+    return StrPadR(ALine, FieldWidth(ALen), ACh);
 }
 
 ShortString StrPadL(const ShortString& Str, std::uint8_t Len, char Ch) {
