@@ -100,6 +100,7 @@ std::vector<LoadCase> Cases() {
          0,
          1},
         {"ESC inside a body is a body byte", Esc("[1\x1b;31m") + "X", {{1, 1, {4, 'X'}}}, 2, 1, 1},
+        {"LF inside a body is a body byte", At(5, 3) + Esc("[\nC"), {}, 6, 3, 0},
 
         // Cursor moves.
         {"right by default 1", Esc("[C") + "X", {{2, 1, {7, 'X'}}}, 3, 1, 1},
@@ -348,6 +349,8 @@ TEST_F(LoaderTest, SauceRecordIsNotPartOfThePicture) {
         // Not at the very end: the whole file is the picture.
         {"record not at the end", "ABC\x1a" + SauceRecord(0) + "D", 4 + 128 + 1},
         {"wrong version", "ABC\x1a" + std::string("SAUCE01") + SauceRecord(0).substr(7), 4 + 128},
+        // The picture ends where the record's padding begins, also inside a sequence.
+        {"sequence cut by the record", "AB" + Esc("[1;3") + "\x1a" + SauceRecord(0), 2},
         {"byte 26 without a record",
          "AB\x1a"
          "C",
