@@ -49,14 +49,10 @@ bool FileExist(const ShortString& Str) {
 
 // ---- Path texts ----
 
-ShortString DirSlash(const ShortString& Str) {
-    if (!Str.empty() && Str.back() == '/') return Str;
-    return Str + '/';
-}
+ShortString DirSlash(const ShortString& Str) { return kstrings::AddSlash(Str); }
 
 ShortString DirLast(const ShortString& CurPath) {
-    ShortString s = CurPath;
-    if (!s.empty() && s.back() == '/') s.SetLength(s.size() - 1);
+    ShortString s = kstrings::NoSlash(CurPath);
     while (!s.empty() && s.back() != '/') s.SetLength(s.size() - 1);
     return DirSlash(s);
 }
@@ -117,9 +113,7 @@ bool WildMatch(const ShortString& Wildcard, const ShortString& FName, bool Ignor
 
 bool DirExists(const ShortString& Str) {
     if (Str.empty()) return false;
-    ShortString s = Str;
-    while (!s.empty() && s.back() == '/') s.SetLength(s.size() - 1);
-    platform::PathInfo info = platform::GetPathInfo(s + "/.");
+    platform::PathInfo info = platform::GetPathInfo(kstrings::StrStripR(Str, '/') + "/.");
     return (info.attr & platform::kAttrDirectory) != 0;
 }
 
@@ -139,9 +133,7 @@ bool DirCreate(const ShortString& Str) {
 }
 
 bool DirChange(const ShortString& Dir) {
-    ShortString s = Dir;
-    while (!s.empty() && s.back() == '/') s.SetLength(s.size() - 1);
-    platform::ChDir(s + '/');
+    platform::ChDir(kstrings::StrStripR(Dir, '/') + '/');
     return CodeIsZero();
 }
 
