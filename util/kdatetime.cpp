@@ -433,9 +433,7 @@ ShortString UInt2Str(std::int32_t I, std::int32_t L) {
     // padding cannot show.
     std::int64_t pad = static_cast<std::int64_t>(L) - digits.size();
     if (pad > 10) pad = 10;
-    ShortString s;
-    for (std::int64_t k = 0; k < pad; ++k) s += ' ';
-    s += digits;
+    ShortString s = kstrings::StrRep(' ', static_cast<std::uint8_t>(pad > 0 ? pad : 0)) + digits;
     s = s.Copy(1, 10);
     if (s[0] == ' ') s[0] = '0';
     return s;
