@@ -527,6 +527,7 @@ TEST_F(KFileIO, FileCopyOntoItselfIsRefused) {
     WriteFile(P("same"), "precious");
     EXPECT_FALSE(kfileio::FileCopy(S("same"), S("same")));
     EXPECT_EQ(ReadAll(P("same")), "precious");
+    EXPECT_EQ(platform::FileMode, kfileio::fmRWDN);  // a refused copy leaves the mode as a done one
     // Other names for the same file: a hard link, a symbolic link, a detour.
     ASSERT_EQ(link(P("same").c_str(), P("hard").c_str()), 0);
     ASSERT_EQ(symlink("same", P("soft").c_str()), 0);
