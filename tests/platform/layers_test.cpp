@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
+#include <string_view>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,35 +20,57 @@ struct Include {
     std::string header;
 };
 
+// The header of a line "#include <header>" (blanks allowed around "#"), or
+// the empty text for any other line.
+std::string AngleInclude(std::string_view line) {
+    auto skip_blanks = [&line] {
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    };
+    skip_blanks();
+    if (line.empty() || line.front() != '#') return {};
+    line.remove_prefix(1);
+    skip_blanks();
+    if (line.substr(0, 7) != "include") return {};
+    line.remove_prefix(7);
+    skip_blanks();
+    if (line.empty() || line.front() != '<') return {};
+    const std::size_t close = line.find('>');
+    if (close == std::string_view::npos || close == 1) return {};
+    return std::string(line.substr(1, close - 1));
+}
+
 // Every #include <...> of the .cpp and .hpp files in the layer's folder.
 std::vector<Include> SystemIncludes(const std::string& layer) {
-    static const std::regex kInclude(R"(^\s*#\s*include\s*<([^>]+)>)");
     std::vector<Include> found;
     const fs::path dir = fs::path(TESSAR_SOURCE_DIR) / layer;
     for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
         const std::string ext = e.path().extension().string();
         if (ext != ".cpp" && ext != ".hpp") continue;
         std::istringstream text(test_support::ReadAll(e.path().string()));
-        std::smatch m;
         for (std::string line; std::getline(text, line);) {
-            if (std::regex_search(line, m, kInclude)) found.push_back({layer + "/" + e.path().filename().string(), m[1]});
+            std::string header = AngleInclude(line);
+            if (!header.empty()) found.push_back({layer + "/" + e.path().filename().string(), header});
         }
     }
     return found;
 }
 
 bool IsStreamHeader(const std::string& h) {
-    static const std::regex kStream("iostream|istream|ostream|fstream|sstream|iomanip|syncstream|spanstream|strstream");
-    return std::regex_match(h, kStream);
+    for (const char* name : {"iostream", "istream", "ostream", "fstream", "sstream", "iomanip", "syncstream",
+                             "spanstream", "strstream"})
+        if (h == name) return true;
+    return false;
 }
 
 // The system's own interfaces: a POSIX or Linux header (termios.h gives the
 // settings type the terminal port speaks in, and stays allowed).
 bool IsSystemHeader(const std::string& h) {
-    static const std::regex kSystem(
-        "unistd\\.h|fcntl\\.h|dirent\\.h|poll\\.h|signal\\.h|pthread\\.h|execinfo\\.h|time\\.h|"
-        "(sys|linux|asm)/.*");
-    return std::regex_match(h, kSystem);
+    for (const char* name :
+         {"unistd.h", "fcntl.h", "dirent.h", "poll.h", "signal.h", "pthread.h", "execinfo.h", "time.h"})
+        if (h == name) return true;
+    for (const char* dir : {"sys/", "linux/", "asm/"})
+        if (h.rfind(dir, 0) == 0) return true;
+    return false;
 }
 
 TEST(Layers, NoStreamLibraryInTheProgram) {
@@ -76,6 +98,8 @@ TEST(Layers, SystemHeadersOnlyInThePlatform) {
     EXPECT_TRUE(IsSystemHeader("sys/ioctl.h"));
     EXPECT_FALSE(IsSystemHeader("cstdint"));
     EXPECT_TRUE(IsStreamHeader("iostream"));
+    EXPECT_EQ(AngleInclude("  #  include <sys/stat.h>"), "sys/stat.h");
+    EXPECT_EQ(AngleInclude("#include \"files.hpp\""), "");
     EXPECT_FALSE(IsStreamHeader("string_view"));
 }
 
