@@ -1,8 +1,8 @@
-// Speed of the picture loader: the large real picture from the shared art and
-// a generated 8 MB picture, each read from its file and from memory.
+// Speed of the picture loader: the large real picture of tests/art and a
+// generated 8 MB picture, each read from its file and from memory.
 //
 // The art directory is taken from TESSAR_ART_DIR in the environment, else the
-// shared folder beside the project.
+// project's tests/art.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -29,8 +29,7 @@ void Console() {
 
 std::string ArtDir() {
     if (const char* env = std::getenv("TESSAR_ART_DIR")) return env;
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/../../shared/art";
+    return TESSAR_ART_DIR;
 }
 
 std::string ReadAll(const std::string& path) {

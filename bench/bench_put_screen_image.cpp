@@ -101,15 +101,10 @@ void Repaint(benchmark::State& state, const c_types::TConsoleImageRec& img) {
     delete scr;
 }
 
-// A drawn picture from the shared art, loaded as the player loads it.
+// A drawn picture of tests/art, loaded as the player loads it.
 c_types::TConsoleImageRec RealPicture(const char* name) {
-    std::string dir;
-    if (const char* env = std::getenv("TESSAR_ART_DIR")) {
-        dir = env;
-    } else {
-        std::string here = __FILE__;
-        dir = here.substr(0, here.rfind('/')) + "/../../shared/art";
-    }
+    const char* env = std::getenv("TESSAR_ART_DIR");
+    std::string dir = env ? env : TESSAR_ART_DIR;
     platform::NullPort port;
     platform::ScopedPort scope(port);
     c_output::TOutput* scr = new c_output::TOutput(true);

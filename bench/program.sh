@@ -5,7 +5,7 @@
 # Usage: bench/program.sh [picture]   (run from the project root after `make`)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-pic=${1:-../shared/art/pablodraw/JD-BUTT.ans}
+pic=${1:-tests/art/pablodraw/JD-BUTT.ans}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 

@@ -485,13 +485,14 @@ TEST_F(LoaderTest, VanishedPictureEndsWithRunTimeError2) {
 
 std::vector<std::string> ArtFiles() {
     std::vector<std::string> out;
-    for (const char* sub : {"ansilove", "moebius", "pablodraw"}) {
+    for (const char* sub : {"ansilove", "moebius", "pablodraw", "icy_tools", "enigma-bbs"}) {
         std::string dir = std::string(TESSAR_ART_DIR) + "/" + sub;
         DIR* d = ::opendir(dir.c_str());
         if (!d) continue;
         while (dirent* e = ::readdir(d)) {
             std::string n = e->d_name;
-            if (n.size() > 4 && n.substr(n.size() - 4) == ".ans") out.push_back(dir + "/" + n);
+            std::string ext = n.size() > 4 ? n.substr(n.size() - 4) : "";
+            if (ext == ".ans" || ext == ".ANS") out.push_back(dir + "/" + n);
         }
         ::closedir(d);
     }
@@ -501,7 +502,7 @@ std::vector<std::string> ArtFiles() {
 
 TEST_F(LoaderTest, RealPicturesLoad) {
     std::vector<std::string> files = ArtFiles();
-    ASSERT_GE(files.size(), 10u) << TESSAR_ART_DIR;
+    ASSERT_EQ(files.size(), 31u) << TESSAR_ART_DIR;
     for (const std::string& path : files) {
         SCOPED_TRACE(path);
         std::string bytes = ReadAll(path);
