@@ -41,7 +41,7 @@ build-bench/build.ninja:
 
 bench: build build-bench/build.ninja
 	cmake --build build-bench -j $(JOBS)
-	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	@set -e; for b in build-bench/bench/bench_*; do "$$b"; done
 	bench/program.sh
 
 build-fuzz/build.ninja:
