@@ -1,5 +1,9 @@
 #include "c_input_linux.hpp"
 
+#include <cstddef>
+#include <iterator>
+#include <string_view>
+
 #include "term_port.hpp"
 
 namespace c_input_linux {
@@ -18,17 +22,159 @@ namespace {
 constexpr std::uint8_t kEsc = 27;
 constexpr std::uint8_t kDel = 127;
 
+// Second codes of the extended keys (each is queued after a 0): PC scan codes.
+constexpr std::uint8_t kKeyF1 = 59;
+constexpr std::uint8_t kKeyF2 = 60;
+constexpr std::uint8_t kKeyF3 = 61;
+constexpr std::uint8_t kKeyF4 = 62;
+constexpr std::uint8_t kKeyF5 = 63;
+constexpr std::uint8_t kKeyF6 = 64;
+constexpr std::uint8_t kKeyF7 = 65;
+constexpr std::uint8_t kKeyF8 = 66;
+constexpr std::uint8_t kKeyF9 = 67;
+constexpr std::uint8_t kKeyF10 = 68;
+constexpr std::uint8_t kKeyHome = 71;
+constexpr std::uint8_t kKeyUp = 72;
+constexpr std::uint8_t kKeyPgUp = 73;
+constexpr std::uint8_t kKeyLeft = 75;
+constexpr std::uint8_t kKeyRight = 77;
+constexpr std::uint8_t kKeyEnd = 79;
+constexpr std::uint8_t kKeyDown = 80;
+constexpr std::uint8_t kKeyPgDn = 81;
+constexpr std::uint8_t kKeyIns = 82;
+constexpr std::uint8_t kKeyDel = 83;
+constexpr std::uint8_t kKeyShiftF3 = 86;
+constexpr std::uint8_t kKeyShiftF4 = 87;
+constexpr std::uint8_t kKeyShiftF5 = 88;
+constexpr std::uint8_t kKeyShiftF6 = 89;
+constexpr std::uint8_t kKeyShiftF7 = 90;
+constexpr std::uint8_t kKeyShiftF8 = 91;
+constexpr std::uint8_t kKeyShiftF9 = 92;
+constexpr std::uint8_t kKeyShiftF10 = 93;
+constexpr std::uint8_t kKeyF11 = 133;
+constexpr std::uint8_t kKeyF12 = 134;
+
+// What a row queues: an extended key (0, then its code) or one plain code.
+enum Kind : std::uint8_t { kExtended, kPlain };
+// Whether the sequence ends with the row's bytes or one more byte (normally
+// the closing "~") is taken and dropped.
+enum Tail : std::uint8_t { kEnds, kDropsNext };
+
+struct KeyRow {
+    std::string_view seq;  // the bytes after the ESC
+    std::uint8_t code;
+    Tail tail = kEnds;
+    Kind kind = kExtended;
+};
+
+// The key sequences of xterm-style terminals and the Linux console.
+constexpr KeyRow kKeyRows[] = {
+    {"\n", '\n', kEnds, kPlain},  // ESC LF is LF
+    {"[A", kKeyUp},
+    {"[B", kKeyDown},
+    {"[C", kKeyRight},
+    {"[D", kKeyLeft},
+    {"[G", '5', kEnds, kPlain},  // keypad 5 on the Linux console
+    {"[H", kKeyHome},
+    {"[K", kKeyEnd},
+    {"[U", kKeyPgDn},
+    {"[V", kKeyPgUp},
+    {"[1~", kKeyHome},
+    {"[2~", kKeyIns},
+    {"[3~", kKeyDel},
+    {"[4", kKeyEnd, kDropsNext},
+    {"[5", kKeyPgUp, kDropsNext},
+    {"[6", kKeyPgDn, kDropsNext},
+    {"[15~", kKeyF5},
+    {"[17", kKeyF6, kDropsNext},
+    {"[18", kKeyF7, kDropsNext},
+    {"[19", kKeyF8, kDropsNext},
+    {"[20", kKeyF9, kDropsNext},
+    {"[21", kKeyF10, kDropsNext},
+    {"[23", kKeyF11, kDropsNext},
+    {"[24", kKeyF12, kDropsNext},
+    {"[25", kKeyShiftF3, kDropsNext},
+    {"[26", kKeyShiftF4, kDropsNext},
+    {"[28", kKeyShiftF5, kDropsNext},
+    {"[29", kKeyShiftF6, kDropsNext},
+    {"[31", kKeyShiftF7, kDropsNext},
+    {"[32", kKeyShiftF8, kDropsNext},
+    {"[33", kKeyShiftF9, kDropsNext},
+    {"[34", kKeyShiftF10, kDropsNext},
+    {"[[A", kKeyF1},  // Linux console F1..F5
+    {"[[B", kKeyF2},
+    {"[[C", kKeyF3},
+    {"[[D", kKeyF4},
+    {"[[E", kKeyF5},
+    {"OA", kKeyUp},
+    {"OB", kKeyDown},
+    {"OC", kKeyRight},
+    {"OD", kKeyLeft},
+    {"OF", kKeyEnd},
+    {"OH", kKeyHome},
+    {"OP", kKeyF1},
+    {"OQ", kKeyF2},
+    {"OR", kKeyF3},
+    {"OS", kKeyF4},
+};
+constexpr std::size_t kLongestRow = 4;
+
+// What a byte does that neither completes a row nor begins a longer one.
+enum Miss : std::uint8_t {
+    kAltKeyOrAsTyped,  // Alt+byte when it is one, or else as typed
+    kAsTyped,          // the ESC and every byte taken are handed out as they came
+    kDropped,          // the bytes taken are dropped
+    kDroppedWithNext,  // dropped, and one more byte with them
+};
+
+// The beginnings of the rows, each a state of the decoder (1 + its index),
+// with what a byte that matches nothing after it does.
+struct Prefix {
+    std::string_view seq;  // the bytes after the ESC
+    Miss miss;
+};
+constexpr Prefix kPrefixes[] = {
+    {"", kAltKeyOrAsTyped},    // ESC x: Alt+x, or the keys ESC and x
+    {"[", kAsTyped},           // ESC [ x: the keys ESC, "[" and x
+    {"[[", kDropped},          // Linux console F1..F5
+    {"[1", kDroppedWithNext},  // ESC [1;5A: "[1;5" dropped, "A" left
+    {"[2", kDroppedWithNext},  // an unknown ESC [2x~ loses its "~" too
+    {"[3", kDroppedWithNext},  // likewise ESC [3x~
+    {"[15", kDropped},         // only ESC [15~ is a key
+    {"O", kDropped},           // application cursor and F1..F4
+};
+
 // Decoder states; 0 means the sequence is done.
 constexpr int kDone = 0;
-constexpr int kEscTaken = 1;    // ESC
-constexpr int kCsi = 2;         // ESC [
-constexpr int kCsiBracket = 3;  // ESC [ [
-constexpr int kCsi1 = 4;        // ESC [ 1
-constexpr int kCsi2 = 5;        // ESC [ 2
-constexpr int kCsi3 = 6;        // ESC [ 3
-constexpr int kSs3 = 7;         // ESC O
-constexpr int kCsi15 = 8;       // ESC [ 1 5
-constexpr int kSkip = 255;      // one byte (normally the closing "~") to drop
+constexpr int kEscTaken = 1;  // the state of kPrefixes[0]: ESC alone
+constexpr int kSkip = 255;    // one byte to drop
+
+constexpr int PrefixState(std::string_view seq) {
+    for (std::size_t i = 0; i < std::size(kPrefixes); ++i) {
+        if (kPrefixes[i].seq == seq) return static_cast<int>(i) + 1;
+    }
+    return kDone;
+}
+
+// Every row is reached through a state for each of its shorter beginnings, is
+// no state itself, and is the only row of its bytes.
+constexpr bool RowsAreReachable() {
+    if (!kPrefixes[kEscTaken - 1].seq.empty()) return false;
+    for (const Prefix& prefix : kPrefixes) {
+        if (prefix.seq.size() >= kLongestRow) return false;
+    }
+    for (const KeyRow& row : kKeyRows) {
+        if (row.seq.empty() || row.seq.size() > kLongestRow || PrefixState(row.seq) != kDone) return false;
+        for (std::size_t n = 0; n < row.seq.size(); ++n) {
+            if (PrefixState(row.seq.substr(0, n)) == kDone) return false;
+        }
+        int same = 0;
+        for (const KeyRow& other : kKeyRows) same += other.seq == row.seq ? 1 : 0;
+        if (same != 1) return false;
+    }
+    return std::size(kPrefixes) < kSkip;
+}
+static_assert(RowsAreReachable());
 
 }  // namespace
 
@@ -138,200 +284,43 @@ void TInputLinux::DecodeEscape() {
 }
 
 int TInputLinux::DecodeStep(int state, std::uint8_t ch) {
-    switch (state) {
-        case kEscTaken:
-            if (ch == 10) {
-                PushKey(10);
-                return kDone;
-            }
+    if (state == kSkip) return kDone;
+    const Prefix& taken = kPrefixes[state - 1];
+    char bytes[kLongestRow];
+    const std::size_t n = taken.seq.copy(bytes, kLongestRow - 1);
+    bytes[n] = static_cast<char>(ch);
+    const std::string_view seq(bytes, n + 1);
+
+    for (const KeyRow& row : kKeyRows) {
+        if (row.seq != seq) continue;
+        if (row.kind == kPlain) {
+            PushKey(static_cast<char>(row.code));
+        } else {
+            PushExt(row.code);
+        }
+        return row.tail == kDropsNext ? kSkip : kDone;
+    }
+    if (const int next = PrefixState(seq); next != kDone) return next;
+
+    switch (taken.miss) {
+        case kAltKeyOrAsTyped:
             // The Alt keys are the characters of AltKeyStr; none has code 0.
             if (const std::uint8_t alt = FAltKey(static_cast<char>(ch)); alt != 0) {
                 PushExt(alt);
                 return kDone;
             }
-            if (ch == 'O') return kSs3;
-            if (ch == '[') return kCsi;
+            [[fallthrough]];
+        case kAsTyped:
             // Not a key sequence: hand the bytes out as they came.
             PushKey(static_cast<char>(kEsc));
-            PushKey(static_cast<char>(ch));
+            for (const char c : seq) PushKey(c);
             return kDone;
-
-        case kCsi:
-            switch (ch) {
-                case '1':
-                    return kCsi1;
-                case '2':
-                    return kCsi2;
-                case '3':
-                    return kCsi3;
-                case '4':  // End
-                    PushExt(79);
-                    return kSkip;
-                case '5':  // Page Up
-                    PushExt(73);
-                    return kSkip;
-                case '6':  // Page Down
-                    PushExt(81);
-                    return kSkip;
-                case 'A':  // Up
-                    PushExt(72);
-                    return kDone;
-                case 'B':  // Down
-                    PushExt(80);
-                    return kDone;
-                case 'C':  // Right
-                    PushExt(77);
-                    return kDone;
-                case 'D':  // Left
-                    PushExt(75);
-                    return kDone;
-                case 'G':  // keypad 5 on the Linux console
-                    PushKey('5');
-                    return kDone;
-                case 'H':  // Home
-                    PushExt(71);
-                    return kDone;
-                case 'K':  // End
-                    PushExt(79);
-                    return kDone;
-                case 'U':  // Page Down
-                    PushExt(81);
-                    return kDone;
-                case 'V':  // Page Up
-                    PushExt(73);
-                    return kDone;
-                case '[':
-                    return kCsiBracket;
-                default:
-                    PushKey(static_cast<char>(kEsc));
-                    PushKey('[');
-                    PushKey(static_cast<char>(ch));
-                    return kDone;
-            }
-
-        case kCsiBracket:
-            // Linux console F1..F5.
-            if (ch >= 'A' && ch <= 'E') PushExt(static_cast<std::uint8_t>(59 + (ch - 'A')));
-            return kDone;
-
-        case kCsi1:
-            switch (ch) {
-                case '5':
-                    return kCsi15;
-                case '7':  // F6
-                    PushExt(64);
-                    return kSkip;
-                case '8':  // F7
-                    PushExt(65);
-                    return kSkip;
-                case '9':  // F8
-                    PushExt(66);
-                    return kSkip;
-                case '~':  // Home
-                    PushExt(71);
-                    return kDone;
-                default:
-                    return kSkip;
-            }
-
-        case kCsi2:
-            switch (ch) {
-                case '0':  // F9
-                    PushExt(67);
-                    return kSkip;
-                case '1':  // F10
-                    PushExt(68);
-                    return kSkip;
-                case '3':  // F11
-                    PushExt(133);
-                    return kSkip;
-                case '4':  // F12
-                    PushExt(134);
-                    return kSkip;
-                case '5':  // Shift+F3
-                    PushExt(86);
-                    return kSkip;
-                case '6':
-                    PushExt(87);
-                    return kSkip;
-                case '8':
-                    PushExt(88);
-                    return kSkip;
-                case '9':
-                    PushExt(89);
-                    return kSkip;
-                case '~':  // Insert
-                    PushExt(82);
-                    return kDone;
-                default:
-                    return kSkip;
-            }
-
-        case kCsi3:
-            switch (ch) {
-                case '1':  // Shift+F7
-                    PushExt(90);
-                    return kSkip;
-                case '2':
-                    PushExt(91);
-                    return kSkip;
-                case '3':
-                    PushExt(92);
-                    return kSkip;
-                case '4':
-                    PushExt(93);
-                    return kSkip;
-                case '~':  // Delete
-                    PushExt(83);
-                    return kDone;
-                default:
-                    return kSkip;
-            }
-
-        case kSs3:
-            switch (ch) {
-                case 'A':  // Up
-                    PushExt(72);
-                    break;
-                case 'B':  // Down
-                    PushExt(80);
-                    break;
-                case 'C':  // Right
-                    PushExt(77);
-                    break;
-                case 'D':  // Left
-                    PushExt(75);
-                    break;
-                case 'F':  // End
-                    PushExt(79);
-                    break;
-                case 'H':  // Home
-                    PushExt(71);
-                    break;
-                case 'P':  // F1
-                    PushExt(59);
-                    break;
-                case 'Q':  // F2
-                    PushExt(60);
-                    break;
-                case 'R':  // F3
-                    PushExt(61);
-                    break;
-                case 'S':  // F4
-                    PushExt(62);
-                    break;
-                default:
-                    break;
-            }
-            return kDone;
-
-        case kCsi15:
-            if (ch == '~') PushExt(63);  // F5
-            return kDone;
-
-        default:  // kSkip
-            return kDone;
+        case kDroppedWithNext:
+            return kSkip;
+        case kDropped:
+            break;
     }
+    return kDone;
 }
 
 void TInputLinux::PurgeInputData() {

@@ -37,6 +37,8 @@ constexpr std::uint8_t ColourEffect(std::uint8_t Attr, std::uint8_t Num) {
 
 class TOutputLinux {
 public:
+    // ---- raw mode, output buffer, cursor, colours, screen copy (c_output_linux.cpp)
+
     // Create: raw mode, default state, ESC "(U" ESC "[0m" sent at once, then
     // the screen cleared (buffered only when `A` is false).
     explicit TOutputLinux(bool A);
@@ -78,8 +80,9 @@ public:
     void GetScreenImage(c_types::TConsoleImageRec& Image) const;
     void PutScreenImage(c_types::TConsoleImageRec Image);
 
-    // ---- pipe colour codes: SetH and two characters that read as a number
-    // (0..15 foreground, 16 and above the background nibble: ColourEffect)
+    // ---- pipe colour codes (c_output_linux_pipe.cpp): SetH and two characters
+    // that read as a number (0..15 foreground, 16 and above the background
+    // nibble: ColourEffect)
 
     // Writes `Text` at (X, Y) starting in `Attr` through the output buffer
     // only: the screen copy and the recorded cursor are not touched. At most
@@ -96,10 +99,10 @@ public:
     // attribute stays.
     void WritePipe(const ShortString& Str);
 
-    // ---- screen images. Cell (X, Y) is cell number (Y - 1) * 80 + X of the
-    // 4000 cells taken in row order, so a column past 80 reaches into the
-    // following rows. Cells numbered outside 1..4000 and rows outside 1..50
-    // are dropped: never written, never read.
+    // ---- screen images (c_output_linux_image.cpp). Cell (X, Y) is cell number
+    // (Y - 1) * 80 + X of the 4000 cells taken in row order, so a column past
+    // 80 reaches into the following rows. Cells numbered outside 1..4000 and
+    // rows outside 1..50 are dropped: never written, never read.
 
     // Captures the cells X1..X2 of rows Y1..Y2 of the screen copy into the
     // top-left corner of `Image`, everything else 0. A run of more than 80
@@ -129,6 +132,9 @@ public:
     void PutScreenLine(const c_types::TConsoleImageRec& Image, std::uint16_t Pos);
 
 private:
+    // The settings found when raw mode was switched on, put back on Destroy.
+    // platform/terminal.cpp keeps its own copy, saved at start-up, which every
+    // exit puts back last, a run-time error (where no destructor runs) included.
     termios TermInfo{};
     char OutBuffer[ConBufSize] = {};
     std::uint16_t OutBufPos = 0;

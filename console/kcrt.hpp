@@ -78,7 +78,7 @@ static_assert(offsetof(TConTheme, CHiKey) == 23);
 static_assert(offsetof(TConTheme, CField1) == 24);
 static_assert(offsetof(TConTheme, CField2) == 25);
 
-// ---------------------------------------------------------------- globals
+// ----------------------------------------------------- globals (kcrt.cpp)
 
 // Declared for callers; nothing sets or reads them.
 extern std::int32_t FileModeReadWrite;
@@ -247,7 +247,7 @@ inline constexpr char KeyCtrlX = 24;
 inline constexpr char KeyCtrlY = 25;
 inline constexpr char KeyCtrlZ = 26;
 
-// --------------------------------------------------------------- routines
+// ---------------------------------------------------- routines (kcrt.cpp)
 
 // Output (through Screen).
 ShortString AttrToAnsi(std::uint8_t Attr);
@@ -310,7 +310,7 @@ std::uint8_t FAltKey(char Ch);
 // A plain sleep: flushes nothing, reads nothing.
 void Delay(std::uint16_t MS);
 
-// ------------------------------------------------ pipe and display codes
+// --------------------------------- pipe and display codes (kcrt_pipe.cpp)
 // The code character is Screen->SetH(). A colour code is the code character
 // and two characters that read as "00" or as any non-zero number (low byte):
 // 0..15 set the foreground, 16 and above the background nibble. A display
@@ -339,12 +339,12 @@ void WritePipe(const ShortString& Text);
 // column 1.
 void CenterLine(const ShortString& S, std::uint8_t L);
 
-// ----------------------------------------------------------------- images
+// ------------------------------------------------ images (kcrt_image.cpp)
 
 // Rows 1..25 of `Img` := (7, blank); rows 26..50 and the trailing bytes stay.
 void ClearImage(c_types::TConsoleImageRec& Img);
 
-// ------------------------------------------------------------------ files
+// ------------------------------------------------- files (kcrt_files.cpp)
 
 // Reads the 26 bytes of a theme file into `Th`. The file is opened for
 // reading whatever the process-wide file mode; False, `Th` unchanged, when it

@@ -2,6 +2,11 @@
 // standard text output (the buffered text stream on descriptor 1 that the
 // usage text, the bell and the run-time error report go through).
 //
+// The settings saved here are what every exit path puts back; the screen
+// writer keeps a copy of its own (TOutputLinux::TermInfo in
+// console/c_output_linux.hpp), saved when it switches raw mode on and put
+// back when it is destroyed.
+//
 // Nothing here runs from a static initialiser: main() calls
 // TerminalStartup() first, so a test binary never touches its terminal
 // unless a test asks.

@@ -65,11 +65,15 @@ void LoadAnsi(const ShortString& FN, c_types::TConsoleImageRec& Img);
 void LoadAnsiData(std::string_view Data, c_types::TConsoleImageRec& Img, int* EndX = nullptr,
                   int* EndY = nullptr);
 
-// The loader's word splitters. StrWordCount: 0 for an empty Str, else 1 plus
-// the number of Ch (each counts on its own), modulo 256. StrWordGet: a Str
-// without Ch comes back whole; otherwise word Num (0 counts as 1) is the text
-// between the (Num-1)-th Ch and the next, empty past the last. With Ch a blank
-// both skip leading blanks and take each run of blanks as one separator.
+// The program unit's own word splitters, part of its interface beside
+// kstrings' (whose StrWordGet gives the empty text for a Str without Ch).
+// Nothing in the program calls them: the loader cuts its parameter texts at
+// ";" itself, in place over its bytes.
+// StrWordCount: 0 for an empty Str, else 1 plus the number of Ch (each counts
+// on its own), modulo 256. StrWordGet: a Str without Ch comes back whole;
+// otherwise word Num (0 counts as 1) is the text between the (Num-1)-th Ch and
+// the next, empty past the last. With Ch a blank both skip leading blanks and
+// take each run of blanks as one separator.
 std::uint8_t StrWordCount(const ShortString& Str, char Ch);
 ShortString StrWordGet(std::uint8_t Num, const ShortString& Str, char Ch);
 

@@ -9,7 +9,7 @@
 
 namespace kfileio {
 
-// ---- Path basics --------------------------------------------------------
+// ---- Path basics (kfileio.cpp) ------------------------------------------
 
 // The part of Str after its last "/" or "\"; all of Str when it holds neither.
 ShortString JustFile(const ShortString& Str);
@@ -20,7 +20,7 @@ ShortString JustFileExt(const ShortString& Str);
 // directory. Nothing is opened.
 bool FileExist(const ShortString& Str);
 
-// ---- Retrying file operations -------------------------------------------
+// ---- Retrying file operations (kfileio_retry.cpp) -----------------------
 
 // Result code of the last try of the most recent retrying operation (0 for
 // success). TFileBuffer also leaves the code of its own failed operations
@@ -77,7 +77,7 @@ bool Retry(Attempt& attempt) {
 }
 }  // namespace detail
 
-// ---- Path texts ---------------------------------------------------------
+// ---- Path texts (kfileio.cpp) -------------------------------------------
 
 inline constexpr char PathSep = '/';
 inline constexpr char PathChar = '/';
@@ -100,7 +100,7 @@ ShortString FileNewExt(const ShortString& FN, const ShortString& NewExt);
 // the end of the pattern one or more. An empty name never matches.
 bool WildMatch(const ShortString& Wildcard, const ShortString& FName, bool IgnoreCase);
 
-// ---- Directories --------------------------------------------------------
+// ---- Directories (kfileio.cpp) ------------------------------------------
 
 // True when Str names a directory (links followed); '' gives false.
 bool DirExists(const ShortString& Str);
@@ -117,7 +117,7 @@ void DirClean(const ShortString& Path, const ShortString& Exempt);
 // directories, hidden ones included.
 std::int32_t DirFiles(const ShortString& Str);
 
-// ---- Files --------------------------------------------------------------
+// ---- Files (kfileio.cpp) ------------------------------------------------
 
 // Copies Source into Target (created or truncated). False when the source
 // cannot be opened, the target cannot be created, both name the same file,
@@ -139,14 +139,14 @@ std::int64_t FileByteSize(const ShortString& FN);
 // text when no free name fits in 255 characters.
 ShortString UniqueFileName(const ShortString& S);
 
-// ---- The program's own path ---------------------------------------------
+// ---- The program's own path (kfileio.cpp) -------------------------------
 
 // The running executable's full path without its extension.
 ShortString AppName();
 // The running executable's directory, ending with "/" ('/' when unknown).
 ShortString AppPath();
 
-// ---- Buffered record file -----------------------------------------------
+// ---- Buffered record file (kfileio_buffer.cpp) --------------------------
 
 enum TFileBufferOpenType : std::uint8_t {
     fmOpen = 0,        // an existing file

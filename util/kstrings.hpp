@@ -12,7 +12,7 @@
 
 namespace kstrings {
 
-// ---- Basics -------------------------------------------------------------
+// ---- Basics (kstrings.cpp) ----------------------------------------------
 
 // `Str` with "a" to "z" replaced by their capitals.
 ShortString Upper(const ShortString& Str);
@@ -26,7 +26,7 @@ std::int32_t Str2Int(const ShortString& Str);
 // Decimal text of `N`, "-" in front of a negative value.
 ShortString Int2Str(std::int32_t N);
 
-// ---- Case, width, trimming and search -----------------------------------
+// ---- Case, width, trimming and search (kstrings.cpp) --------------------
 
 inline constexpr char PathSep = '/';
 inline constexpr char PathChar = '/';
@@ -74,7 +74,7 @@ ShortString StrStripB(const ShortString& Str, char Ch);
 // `Str` cut back to its last blank, the blank kept; empty without a blank.
 ShortString StrResize(const ShortString& Str);
 
-// ---- Words and wrapping -------------------------------------------------
+// ---- Words and wrapping (kstrings_words.cpp) ----------------------------
 
 inline constexpr char Space = ' ';
 // Widens justified lines; the non-breaking blank of the PC code page.
@@ -105,7 +105,7 @@ ShortString JustifiedStr(const ShortString& S, std::uint8_t Max);
 // (and `Str2` empty) when there is no split.
 std::uint8_t StrWrap(ShortString& Str1, ShortString& Str2, std::uint8_t WrapPos);
 
-// ---- Number and text conversion -----------------------------------------
+// ---- Number and text conversion (kstrings_conv.cpp) ---------------------
 
 inline constexpr char HexChars[16] = {'0', '1', '2', '3', '4', '5', '6', '7',
                                       '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'};
@@ -140,7 +140,7 @@ ShortString StrWide2Str(std::span<const char> Str, std::uint8_t MaxLen);
 ShortString CharsToStr(std::span<const char> Src, std::int32_t Len);
 ShortString CharsToStr(std::span<const std::uint8_t> Src, std::int32_t Len);
 
-// ---- Pipe and display-code texts ----------------------------------------
+// ---- Pipe and display-code texts (kstrings_pipe.cpp) --------------------
 // These always use "|" as the code character.
 
 // `Str` without its colour codes: "|" and two characters that read as "00"
