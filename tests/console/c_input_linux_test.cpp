@@ -423,6 +423,7 @@ const WaitCase kWaitCases[] = {
     {"poll, nothing there", 0, 50, false, 0, true},
     {"poll, key there", 0, 0, true, 0, true},
     {"no limit", -1, 50, true, 50, true},
+    {"just below no limit fails at once", -2, 50, false, 0, false},
     {"other negative fails at once", -5, 0, false, 0, false},
     {"most negative fails at once", -2147483647 - 1, 0, false, 0, false},
     {"runs out", 30, 50, false, 30, true},

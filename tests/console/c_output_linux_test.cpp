@@ -585,6 +585,22 @@ TEST_F(OutputTest, SetWindowMovesOnlyWhenAskedOrOutside) {
     EXPECT_EQ(port.Chunks(), (Chunks{E + "[5;10r" + Goto(5, 1)}));
 }
 
+TEST_F(OutputTest, SetWindowKeepsACursorOnItsFirstAndLastRow) {
+    const struct {
+        int row;
+        bool homes;
+    } cases[] = {{4, true}, {5, false}, {10, false}, {11, true}};
+    for (const auto& c : cases) {
+        w->GotoXY(4, static_cast<std::uint8_t>(c.row));
+        Clear();
+        w->SetWindow(1, 5, 80, 10, false);
+        w->BufFlush();
+        EXPECT_EQ(port.Output(), E + "[5;10r" + (c.homes ? Goto(5, 1) : "")) << c.row;
+        EXPECT_EQ(w->WhereX(), c.homes ? 1 : 4) << c.row;
+        EXPECT_EQ(w->WhereY(), c.homes ? 5 : c.row) << c.row;
+    }
+}
+
 TEST_F(OutputTest, SetScreenSizeFlushesThenAsksThenSetsTheWindow) {
     w->GotoXY(3, 30);  // row 25
     Clear();

@@ -7,14 +7,18 @@
 namespace {
 
 TEST(Clock, SystemClockGivesTheLocalTime) {
-    // Retried when a second boundary falls between the readings.
+    // Compared with readings of the clock it reads itself: time() follows a
+    // coarser clock that can still show the last second. Retried when a
+    // second boundary falls between the readings.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        time_t before = time(nullptr);
+        timespec before{}, after{};
+        ASSERT_EQ(clock_gettime(CLOCK_REALTIME, &before), 0);
         platform::LocalTime now = platform::Now();
-        time_t after = time(nullptr);
-        if (before != after) continue;
+        ASSERT_EQ(clock_gettime(CLOCK_REALTIME, &after), 0);
+        if (before.tv_sec != after.tv_sec || after.tv_nsec < before.tv_nsec) continue;
         tm expect{};
-        ASSERT_NE(localtime_r(&before, &expect), nullptr);
+        const time_t secs = before.tv_sec;
+        ASSERT_NE(localtime_r(&secs, &expect), nullptr);
         EXPECT_EQ(now.year, expect.tm_year + 1900);
         EXPECT_EQ(now.month, expect.tm_mon + 1);
         EXPECT_EQ(now.day, expect.tm_mday);
@@ -22,8 +26,8 @@ TEST(Clock, SystemClockGivesTheLocalTime) {
         EXPECT_EQ(now.minute, expect.tm_min);
         EXPECT_EQ(now.second, expect.tm_sec);
         EXPECT_EQ(now.weekday, expect.tm_wday);
-        EXPECT_GE(now.hundredths, 0);
-        EXPECT_LE(now.hundredths, 99);
+        EXPECT_GE(now.hundredths, before.tv_nsec / 10000000);
+        EXPECT_LE(now.hundredths, after.tv_nsec / 10000000);
         return;
     }
     FAIL() << "the clock never held still for a second";

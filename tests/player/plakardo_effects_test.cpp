@@ -158,6 +158,23 @@ TEST_P(TransitionTest, EveryFrameAndEveryWait) {
             }
     });
     EXPECT_EQ(frames, t.steps);
+    // Each step changes the picture, waits, then paints: at wait k the screen
+    // still shows step k - 1, and the screen from before at the first wait.
+    TermModel m = ScreenAt(start_chunk);
+    std::size_t fed = start_chunk;
+    for (std::size_t k = 0; k < port.chunks_at_sleep.size(); ++k) {
+        for (; fed < port.chunks_at_sleep[k]; ++fed) m.Feed(Chunks()[fed]);
+        for (int y = 1; y <= 25; ++y)
+            for (int x = 1; x <= 80; ++x) {
+                Cell want = CellOf(screen, x, y);
+                if (k > 0) {
+                    From f = t.cell(static_cast<int>(k), x, y);
+                    want = CellOf(f.second ? eimg : start, f.x, f.y);
+                }
+                if (!(m.At(x, y) == want) && bad++ < 5)
+                    ADD_FAILURE() << t.name << " wait " << k + 1 << " cell (" << x << "," << y << ")";
+            }
+    }
     ExpectCopyMatches(Final());
     // The effects read the pictures and the delay and change none of them.
     EXPECT_EQ(std::memcmp(&simg, &PLAKARDO::SImg, sizeof simg), 0);

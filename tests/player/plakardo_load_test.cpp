@@ -340,6 +340,9 @@ TEST_F(LoaderTest, SauceRecordIsNotPartOfThePicture) {
         {"no byte 26 before it", "ABC" + SauceRecord(0), 3},
         {"record alone", SauceRecord(0), 0},
         {"padding alone", std::string("\x1a\0\0", 3) + SauceRecord(0), 0},
+        {"comment block at the very start", CommentBlock(1) + SauceRecord(1), 0},
+        // A count of 0 announces no block, whatever the five bytes before say.
+        {"COMNT before a count of 0", "ABC\x1a" + CommentBlock(0) + SauceRecord(0), 3 + 1 + 5},
         // The count says 2 lines but no "COMNT" stands there: only the record goes.
         {"comment count without a block", "ABC\x1a" + Rep('z', 133) + SauceRecord(2), 3 + 1 + 133},
         // More comment lines than the file can hold.
@@ -416,6 +419,66 @@ TEST_F(LoaderTest, LargeFileIsReadWhole) {
     PLAKARDO::LoadAnsiData(bytes, from_memory);
     EXPECT_EQ(std::memcmp(&from_file, &from_memory, sizeof from_file), 0);
     EXPECT_EQ(CellOf(from_file, 80, 50), (Cell{7, '!'}));
+}
+
+// The 255-byte body limit counts the bytes of both blocks a sequence spans.
+TEST_F(LoaderTest, BodyLimitHoldsAcrossReadBlocks) {
+    // 255 bytes without a final, "Z", a body of 254 bytes ending in its
+    // final (three columns right), "Y": 516 bytes.
+    const std::string tail = Esc("[" + Rep('1', 255)) + "Z" + Esc("[" + Rep('0', 253) + "3C") + "Y";
+    // `before` of them stand in the first block; CRs before them write no
+    // cell and leave the position alone.
+    for (int before : {1, 2, 3, 130, 256, 257, 258, 259, 260, 400, 514, 515}) {
+        SCOPED_TRACE(before);
+        const std::string bytes = Rep('\r', 16384 - before) + tail;
+        TConsoleImageRec img = Load(bytes);
+        EXPECT_EQ(CellOf(img, 1, 1), (Cell{7, 'Z'}));
+        EXPECT_EQ(CellOf(img, 5, 1), (Cell{7, 'Y'}));
+        EXPECT_EQ(Written(img), 2);
+    }
+}
+
+// The number of read calls this thread has made, from the kernel's count.
+bool ReadCalls(long& n) {
+    FILE* f = std::fopen("/proc/thread-self/io", "r");
+    if (f == nullptr) return false;
+    char line[128];
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, f)) found = std::sscanf(line, "syscr: %ld", &n) == 1;
+    std::fclose(f);
+    return found;
+}
+
+// The SAUCE probe reads the file's last block once; a file within one block
+// is read once in all, a larger one once more per block of its picture.
+TEST_F(LoaderTest, SauceProbeReadsTheLastBlockOnce) {
+    long a = 0, b = 0;
+    if (!ReadCalls(a) || !ReadCalls(b)) GTEST_SKIP() << "the system keeps no read count";
+    const long own = b - a;  // what a look at the count costs by itself
+    const std::string body = Rep('x', 40000);
+    const std::string pad(9000, '\x1a');
+    struct {
+        const char* name;
+        std::string bytes;
+        long reads;
+    } cases[] = {
+        {"no record", Rep('x', 3000), 1},
+        {"within one block", Rep('x', 3000) + pad + CommentBlock(3) + SauceRecord(3), 1},
+        {"one block exactly", Rep('x', 16384 - 128) + SauceRecord(0), 1},
+        {"record and padding in the last block", body + pad + CommentBlock(1) + SauceRecord(1), 1 + 3},
+        {"record alone in the last block", body + SauceRecord(0), 1 + 3},
+        // Padding longer than a block: the scan backwards needs more.
+        {"padding over two blocks", body + Rep('\x1a', 20000) + SauceRecord(0), 1 + 1 + 3},
+    };
+    for (const auto& c : cases) {
+        TempFile f(c.bytes);
+        TConsoleImageRec img = Filled();
+        long before = 0, after = 0;
+        ASSERT_TRUE(ReadCalls(before));
+        PLAKARDO::LoadAnsi(f.name(), img);
+        ASSERT_TRUE(ReadCalls(after));
+        EXPECT_EQ(after - before - own, c.reads) << c.name;
+    }
 }
 
 // ---- Opening ---------------------------------------------------------------

@@ -355,6 +355,13 @@ TEST_F(ProgramTest, RePrefixSetsTheStepDelay) {
     }
 }
 
+TEST_F(ProgramTest, StepDelayStartsAt10) {
+    PLAKARDO::Retrace = 33;  // whatever an earlier run left
+    EXPECT_EQ(Run({"a.ans", "b.ans", "overdown"}), 0);
+    EXPECT_EQ(Waits(), std::vector<int>(25, 10));
+    EXPECT_EQ(port.Now(), 250);
+}
+
 TEST_F(ProgramTest, ReNamingAFileLoadsItToo) {
     Write("red.ans", PictureBytes(2));
     EXPECT_EQ(Run({"a.ans", "re5", "red.ans", "last"}), 0);

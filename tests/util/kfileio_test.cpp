@@ -704,6 +704,23 @@ TEST_F(FileBuffer, OpenCreateNeverTruncatesAnExistingFileItCannotOpen) {
     EXPECT_EQ(ReadAll(path), "keep me");
 }
 
+// An earlier failure's code still unread makes the open fail on a file that
+// could be opened; creating it instead would empty it.
+TEST_F(FileBuffer, OpenCreateNeverTruncatesAnExistingFileAfterAnUnreadFailure) {
+    WriteFile(P("data"), "keep me");
+    for (auto type : {kfileio::fmOpenCreate, kfileio::fmOpenAppend}) {
+        platform::File missing;
+        missing.Assign(S("missing"));
+        missing.Reset(1);  // leaves code 2 pending
+        TFileBuffer fb(8);
+        EXPECT_FALSE(fb.OpenStream(S("data"), 1, type, kfileio::fmReadWrite));
+        EXPECT_EQ(kfileio::IOCode, 2);
+        EXPECT_FALSE(fb.IsOpened);
+        EXPECT_EQ(ReadAll(P("data")), "keep me");
+        EXPECT_EQ(platform::IOResult(), 0);
+    }
+}
+
 TEST_F(FileBuffer, ReadsAndPositions) {
     std::string data;
     for (int i = 0; i < 100; ++i) data += static_cast<char>('A' + i % 26);
