@@ -1,5 +1,6 @@
 #include "c_output_linux.hpp"
 
+#include <array>
 #include <cstring>
 
 #include "kstrings.hpp"
@@ -14,6 +15,17 @@ constexpr char kEsc = '\x1b';
 // Rows and columns the writer assumes whatever the terminal's size.
 constexpr int kCols = 80;
 constexpr int kRows = 25;
+
+// The byte painted for each character of an image. A picture's bytes are
+// outside input: a control byte sent raw would act on the terminal (drop or
+// move the cursor, scroll, switch the character set) instead of taking its
+// one column, so it goes out as a blank. The image keeps the character.
+constexpr std::array<char, 256> kPaintedByte = [] {
+    std::array<char, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        t[static_cast<std::size_t>(b)] = b < 32 || b == 127 ? ' ' : static_cast<char>(b);
+    return t;
+}();
 
 void AppendNum(ShortString& s, int n) { s += kstrings::Int2Str(n); }
 
@@ -336,11 +348,17 @@ void TOutputLinux::PutScreenImage(c_types::TConsoleImageRec Image) {
         GotoXY(1, static_cast<std::uint8_t>(y));  // flushes the row before
         const c_types::TConsoleLineRec& row = Image.Data[y - 1];
         std::memcpy(Buffer.Data[y - 1], row, sizeof row);
-        // The characters bypass WriteChar: sent unchanged, cursor fields
-        // untouched; a colour sequence only where the attribute changes.
+        // The characters bypass WriteChar: cursor fields untouched; a colour
+        // sequence only where the attribute changes.
         for (const c_types::TCharInfo& cell : row) {
-            SetTextAttr(cell.Attributes);
-            AddByte(cell.UnicodeChar);
+            if (cell.Attributes != FTextAttr) SetTextAttr(cell.Attributes);
+            const char sent = kPaintedByte[static_cast<std::uint8_t>(cell.UnicodeChar)];
+            // Written in place while it cannot be the 1024th byte: the common
+            // case costs no call.
+            if (OutBufPos < ConBufSize - 1)
+                OutBuffer[OutBufPos++] = sent;
+            else
+                AddByte(sent);
         }
     }
     BufFlush();

@@ -78,6 +78,9 @@ public:
     std::uint8_t ReadAttrXY(std::uint8_t X, std::uint8_t Y) const;
     void SetRawMode(bool SetOn);
     void GetScreenImage(c_types::TConsoleImageRec& Image) const;
+    // Paints rows 1..25 of `Image` on the terminal and into the copy. A
+    // control character (0..31, 127) goes out as a blank in its cell's
+    // attribute; the copy keeps the character.
     void PutScreenImage(c_types::TConsoleImageRec Image);
 
     // ---- pipe colour codes (c_output_linux_pipe.cpp): SetH and two characters

@@ -87,7 +87,7 @@ void TOutputLinux::LoadScreenImage(const void* DataPtr, std::int32_t Len, std::i
         }
         // 27..31: ignored.
     }
-    // Cells the stream never wrote stay (0, 0) and go out as byte 0.
+    // Cells the stream never wrote stay (0, 0) and are painted as blanks.
     PutScreenImage(img);
 }
 

@@ -164,9 +164,9 @@ TEST_F(ImageTest, StreamOfNoBytesPaintsZeroCells) {
         port.ClearOutput();
         w->LoadScreenImage(stream, len, 0, 0, 0);
         const std::string out = port.Output();
-        // Every cell goes out as the byte 0 in attribute 0.
+        // Every cell, the byte 0 in attribute 0, goes out as a blank.
         EXPECT_EQ(out.substr(0, 6), "\x1b[1;1H");
-        EXPECT_EQ(out.substr(6, 5 + 80), "\x1b[30m" + std::string(80, '\0')) << len;
+        EXPECT_EQ(out.substr(6, 5 + 80), "\x1b[30m" + std::string(80, ' ')) << len;
         EXPECT_EQ(At(w->Buffer, 80, 25).Attributes, 0);
         EXPECT_EQ(w->TextAttr(), 0);
     }

@@ -231,7 +231,8 @@ TEST(OutputOnATerminal, CreateMakesItRawAndDestroyPutsItBack) {
     if (pid == 0) {
         termios before{};
         if (tcgetattr(1, &before) != 0) _exit(11);
-        if ((before.c_lflag & (ECHO | ICANON | ISIG)) != (ECHO | ICANON | ISIG)) _exit(12);  // cooked to begin with
+        if ((before.c_lflag & (ECHO | ICANON | ISIG)) != (ECHO | ICANON | ISIG))
+            _exit(12);  // cooked to begin with
         TOutput* w = new TOutput(true);
         termios during{};
         if (tcgetattr(1, &during) != 0) _exit(13);
@@ -672,7 +673,7 @@ TConsoleImageRec Filled(std::uint8_t attr) {
 
 TEST_F(OutputTest, PutScreenImageOfPlainCellsIs26WritesWithoutColour) {
     TConsoleImageRec img = Filled(7);
-    img.Data[0][0].UnicodeChar = '\n';  // control bytes pass unchanged
+    img.Data[0][0].UnicodeChar = '\n';  // control bytes go out as blanks
     img.Data[3][5].UnicodeChar = '\x1b';
     img.Data[7][79].UnicodeChar = '\0';
     for (int x = 0; x < 80; ++x) img.Data[30][x] = {0x4F, '!'};
@@ -684,7 +685,10 @@ TEST_F(OutputTest, PutScreenImageOfPlainCellsIs26WritesWithoutColour) {
     for (int y = 1; y <= 25; ++y) {
         want.push_back(prev + Goto(y, 1));
         std::string chars;
-        for (int x = 0; x < 80; ++x) chars += img.Data[y - 1][x].UnicodeChar;
+        for (int x = 0; x < 80; ++x) {
+            const char c = img.Data[y - 1][x].UnicodeChar;
+            chars += static_cast<unsigned char>(c) < 32 ? ' ' : c;
+        }
         prev = chars;
     }
     want.push_back(prev);
@@ -693,6 +697,55 @@ TEST_F(OutputTest, PutScreenImageOfPlainCellsIs26WritesWithoutColour) {
     EXPECT_EQ(w->WhereY(), 25);
     EXPECT_EQ(std::memcmp(w->Buffer.Data, img.Data, 25 * sizeof(c_types::TConsoleLineRec)), 0);
     EXPECT_EQ(w->ReadCharXY(1, 31), 'k');  // rows 26..50 untouched
+}
+
+// A painted control character would act on the terminal instead of taking
+// its column: each goes out as a blank in the cell's own attribute, every
+// other byte as it is, and the copy keeps what the image holds.
+TEST_F(OutputTest, PutScreenImageSendsControlCharactersAsBlanks) {
+    std::vector<int> chars;
+    for (int c = 0; c < 32; ++c) chars.push_back(c);
+    for (int c : {127, 32, 126, 128, 255}) chars.push_back(c);
+    TConsoleImageRec img = Filled(7);
+    // Two rows of them, so that each lies at a row's start and end once too.
+    for (std::size_t i = 0; i < chars.size(); ++i)
+        for (int y : {2, 25}) {
+            const int x = y == 2 ? static_cast<int>(i) : 79 - static_cast<int>(i);
+            img.Data[y - 1][x] = {static_cast<std::uint8_t>(0x10 + i * 7), static_cast<char>(chars[i])};
+        }
+    w->PutScreenImage(img);
+
+    Screen screen;
+    screen.Run(port.Output());
+    ASSERT_EQ(screen.error, "");
+    for (int y = 1; y <= 25; ++y)
+        for (int x = 1; x <= 80; ++x) {
+            const c_types::TCharInfo& cell = img.Data[y - 1][x - 1];
+            const int c = static_cast<unsigned char>(cell.UnicodeChar);
+            const char sent = c < 32 || c == 127 ? ' ' : cell.UnicodeChar;
+            EXPECT_EQ(screen.cells.Data[y - 1][x - 1].UnicodeChar, sent)
+                << "char " << c << " at " << x << "," << y;
+            EXPECT_EQ(screen.cells.Data[y - 1][x - 1].Attributes, cell.Attributes) << x << "," << y;
+            EXPECT_EQ(w->ReadCharXY(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)),
+                      cell.UnicodeChar);
+        }
+    // Nothing but the cursor moves, colours and the 2000 characters went out.
+    std::string out = port.Output();
+    std::size_t low = 0;
+    for (char c : out) low += static_cast<unsigned char>(c) < 32 && c != '\x1b' ? 1 : 0;
+    EXPECT_EQ(low, 0u);
+    TConsoleImageRec back;
+    w->GetScreenImage(back);
+    EXPECT_EQ(std::memcmp(back.Data, img.Data, 25 * sizeof(c_types::TConsoleLineRec)), 0);
+}
+
+// The program's own texts are sent as written, control bytes included.
+TEST_F(OutputTest, WrittenControlBytesAreSentUnchanged) {
+    w->WriteStr("a\x0c\x0e\x07\tb\x7f"_ss);
+    w->WriteXY(1, 3, 7, "\x05\x00"_ss);
+    EXPECT_EQ(port.Output(),
+              std::string("a\x0c\x0e\x07\tb\x7f", 7) + Goto(3, 1) + std::string("\x05\0", 2) + Goto(1, 8));
+    EXPECT_EQ(w->ReadCharXY(2, 1), '\x0c');
 }
 
 TEST_F(OutputTest, PutScreenImageSendsColourOnlyAtChangesAcrossRowEnds) {

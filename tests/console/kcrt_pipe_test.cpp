@@ -158,9 +158,9 @@ TEST_F(KcrtPipeTest, PromptShowsTheTextThenWaitsForAKey) {
 TEST_F(KcrtPipeTest, RestoreBeforeAnySavePaintsTheZeroImage) {
     Start(7, 10, 5);
     EXPECT_TRUE(kcrt::ParseMCI("RS"_ss));
-    // Every cell goes out as the byte 0, which a terminal drops.
+    // Every cell, the byte 0 in attribute 0, goes out as a blank.
     std::string want;
-    for (int y = 1; y <= 25; ++y) want += Goto(y, 1) + (y == 1 ? E + "[30m" : "") + std::string(80, '\0');
+    for (int y = 1; y <= 25; ++y) want += Goto(y, 1) + (y == 1 ? E + "[30m" : "") + std::string(80, ' ');
     EXPECT_EQ(port.Output(), want);
     EXPECT_EQ(kcrt::Screen->Buffer.Data[0][0].UnicodeChar, '\0');
 }

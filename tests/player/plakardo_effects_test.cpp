@@ -187,6 +187,32 @@ INSTANTIATE_TEST_SUITE_P(All, TransitionTest, ::testing::ValuesIn(kTransitions),
                              return std::string(info.param.name);
                          });
 
+TEST_F(EffectTest, ControlCharactersOfAPicturePaintAsBlanksAndStayInTheCopy) {
+    // Every third cell a control character (ESC, LF, FF, BS, NUL, DEL among
+    // them): sent raw, each would move, scroll or start a sequence on the
+    // terminal instead of taking its own column.
+    TConsoleImageRec eimg = PLAKARDO::EImg;
+    for (int y = 1; y <= 25; ++y)
+        for (int x = 1; x <= 80; ++x)
+            if ((x + y) % 3 == 0) {
+                const int c = (x * 7 + y) % 33;
+                SetCell(eimg, x, y, {CellOf(eimg, x, y).attr, static_cast<std::uint8_t>(c == 32 ? 127 : c)});
+            }
+    PLAKARDO::EImg = eimg;
+    PLAKARDO::OverDown();
+    const TermModel m = Final();
+    int bad = 0;
+    for (int y = 1; y <= 25; ++y)
+        for (int x = 1; x <= 80; ++x) {
+            Cell want = CellOf(eimg, x, y);
+            if (want.ch < 32 || want.ch == 127) want.ch = ' ';
+            if (!(m.At(x, y) == want) && bad++ < 5) ADD_FAILURE() << "cell (" << x << "," << y << ")";
+        }
+    TConsoleImageRec copy;
+    kcrt::SaveScreen(copy);
+    EXPECT_EQ(std::memcmp(copy.Data, eimg.Data, 25 * sizeof(c_types::TConsoleLineRec)), 0);
+}
+
 TEST_F(EffectTest, WaitsTakeTheLow16BitsOfRetrace) {
     struct {
         std::int32_t retrace;
