@@ -77,7 +77,6 @@ constexpr std::int32_t AnsiColors[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr int kCols = 80;
 constexpr int kRows = 50;
-constexpr int kShownRows = 25;
 
 // The loader is built for size (-Os); its few per-byte helpers are inlined
 // by hand, since a call per byte would halve its speed.
@@ -165,10 +164,13 @@ private:
         c_types::TCharInfo& cell = Img.Data[FWhereY - 1][FWhereX - 1];
         cell.Attributes = FTextAttr;
         cell.UnicodeChar = ch;
-        if (++FWhereX > kCols) {
-            FWhereX = 1;
-            if (++FWhereY > kShownRows) FWhereY = kShownRows;
-        }
+        if (++FWhereX > kCols) NewLine();
+    }
+    // Column 1 of the next row. Rows past the shown ones are kept, so a tall
+    // picture's first rows stay as drawn; the last row takes all the rest.
+    TESSAR_INLINE void NewLine() {
+        FWhereX = 1;
+        if (++FWhereY > kRows) FWhereY = kRows;
     }
     void FGotoXY(int XX, int YY) {
         FWhereX = ClampX(XX);
@@ -247,9 +249,7 @@ void TLoader::Run() {
             continue;
         }
         if (b == 10) {
-            // A line break: no cell, LastCh unchanged.
-            FWhereX = 1;
-            if (++FWhereY > kShownRows) FWhereY = kShownRows;
+            NewLine();  // a line break: no cell, LastCh unchanged
             continue;
         }
         FWrite(static_cast<char>(b));
