@@ -1,13 +1,18 @@
 // The picture loader: bytes in, cells and final position out; the SAUCE rule;
 // file handling; the real pictures.
 #include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "files.hpp"
@@ -436,7 +441,8 @@ TEST_F(LoaderTest, SauceOfALargeFileIsFoundAcrossBlocks) {
 
 // A picture larger than one read block: blocks join without losing a byte,
 // also when a control sequence straddles two of them.
-TEST_F(LoaderTest, LargeFileIsReadWhole) {
+// About 100 KB of moves, colours and characters, ending with "!" at (80,50).
+std::string LargePicture() {
     std::string bytes;
     int k = 0;
     while (bytes.size() < 100000) {
@@ -445,7 +451,11 @@ TEST_F(LoaderTest, LargeFileIsReadWhole) {
         bytes += static_cast<char>('a' + k % 26);
         ++k;
     }
-    bytes += Esc("[m") + At(80, 50) + "!";
+    return bytes + Esc("[m") + At(80, 50) + "!";
+}
+
+TEST_F(LoaderTest, LargeFileIsReadWhole) {
+    const std::string bytes = LargePicture();
     TConsoleImageRec from_file = Load(bytes);
     TConsoleImageRec from_memory = Filled();
     PLAKARDO::LoadAnsiData(bytes, from_memory);
@@ -514,6 +524,166 @@ TEST_F(LoaderTest, VanishedPictureEndsWithRunTimeError2) {
             _exit(0);
         },
         ::testing::ExitedWithCode(2), "Runtime error 2 at \\$");
+}
+
+// ---- Pipes, FIFOs and devices ----------------------------------------------
+
+// Writes all of `bytes` to `fd`; false once the reading end has gone.
+bool WriteAllTo(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// A FIFO in a directory of its own.
+class Fifo {
+public:
+    Fifo() : dir_("tessar_fifo_"), path_(dir_.Path("picture.ans")) {
+        if (::mkfifo(path_.c_str(), 0600) != 0) ADD_FAILURE() << "cannot make the FIFO " << path_;
+    }
+    ShortString name() const { return ShortString(std::string_view(path_)); }
+    const std::string& path() const { return path_; }
+
+private:
+    test_support::TempDir dir_;
+    std::string path_;
+};
+
+// A writer whose reader has gone gets EPIPE, not a signal that ends the test.
+class IgnoreSigpipe {
+public:
+    IgnoreSigpipe() {
+        struct sigaction ign {};
+        ign.sa_handler = SIG_IGN;
+        ::sigaction(SIGPIPE, &ign, &old_);
+    }
+    ~IgnoreSigpipe() { ::sigaction(SIGPIPE, &old_, nullptr); }
+
+private:
+    struct sigaction old_ {};
+};
+
+// A writer that is there before the loader opens the FIFO: a reader that
+// never reads lets the write end open at once, and keeps every write from
+// failing while the loader is not yet reading. The bytes are written by a
+// thread, so a picture larger than the FIFO's buffer can pass. The writer
+// closes when done: the loader then meets the end of data.
+class FifoWriter {
+public:
+    FifoWriter(const Fifo& fifo, std::string bytes) : bytes_(std::move(bytes)) {
+        keep_ = ::open(fifo.path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        write_ = ::open(fifo.path().c_str(), O_WRONLY | O_CLOEXEC);
+        EXPECT_GE(keep_, 0);
+        EXPECT_GE(write_, 0);
+        thread_ = std::thread([this] {
+            WriteAllTo(write_, bytes_);
+            ::close(write_);
+        });
+    }
+    // Closing the idle reader first makes a writer still blocked (the
+    // loader stopped reading) fail and end.
+    ~FifoWriter() {
+        ::close(keep_);
+        thread_.join();
+    }
+
+private:
+    IgnoreSigpipe ignore_;
+    std::string bytes_;
+    int keep_ = -1;
+    int write_ = -1;
+    std::thread thread_;
+};
+
+// Without a writer the open does not wait: the picture is empty. Run in a
+// child with an alarm, so that an open that waits fails the test instead of
+// hanging it.
+TEST_F(LoaderTest, FifoWithoutAWriterIsAnEmptyPicture) {
+    Fifo fifo;
+    EXPECT_EXIT(
+        {
+            ::alarm(20);
+            TConsoleImageRec img = Filled();
+            PLAKARDO::LoadAnsi(fifo.name(), img);
+            _exit(Written(img) == 0 && platform::IOResult() == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// The bytes up to the writer's close are the picture, read past the FIFO's
+// buffer size, and a SAUCE record at their end is dropped as from a file.
+TEST_F(LoaderTest, FifoWithAWriterLoadsWhatItWrote) {
+    const std::string picture = LargePicture();
+    const std::string bytes = picture + "\x1a" + CommentBlock(1) + SauceRecord(1);
+    ASSERT_GT(bytes.size(), 65536u);
+    Fifo fifo;
+    TConsoleImageRec img = Filled();
+    {
+        FifoWriter writer(fifo, bytes);
+        PLAKARDO::LoadAnsi(fifo.name(), img);
+    }
+    EXPECT_EQ(platform::IOResult(), 0);
+    TConsoleImageRec from_memory = Filled();
+    PLAKARDO::LoadAnsiData(picture, from_memory);
+    EXPECT_EQ(std::memcmp(&img, &from_memory, sizeof img), 0);
+    EXPECT_EQ(CellOf(img, 80, 50), (Cell{7, '!'}));
+}
+
+// Standard input as a pipe, named by /dev/stdin (a child's descriptor 0).
+TEST_F(LoaderTest, PipeOnStandardInputLoads) {
+    const std::string bytes = Esc("[1;31m") + "pipe" + "\r\n" + Rep('x', 81) + "\x1a" + SauceRecord(0);
+    EXPECT_EXIT(
+        {
+            int fds[2];
+            if (::pipe(fds) != 0 || ::dup2(fds[0], 0) < 0) _exit(2);
+            ::close(fds[0]);
+            if (!WriteAllTo(fds[1], bytes)) _exit(3);  // fits in the pipe's buffer
+            ::close(fds[1]);
+            TConsoleImageRec img = Filled();
+            PLAKARDO::LoadAnsi("/dev/stdin"_ss, img);
+            const bool ok = CellOf(img, 1, 1) == (Cell{12, 'p'}) && CellOf(img, 4, 1) == (Cell{12, 'e'}) &&
+                            CellOf(img, 1, 3) == (Cell{12, 'x'}) && Written(img) == 4 + 81;
+            _exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A device without an end is read up to 64 MiB: /dev/zero gives that many
+// byte-0 characters, so every cell holds 0 in attribute 7.
+TEST_F(LoaderTest, EndlessDeviceStopsAt64MiB) {
+    TConsoleImageRec img = Filled();
+    PLAKARDO::LoadAnsi("/dev/zero"_ss, img);
+    EXPECT_EQ(platform::IOResult(), 0);
+    int zeros = 0;
+    for (int y = 1; y <= 50; ++y)
+        for (int x = 1; x <= 80; ++x) zeros += CellOf(img, x, y) == (Cell{7, 0});
+    EXPECT_EQ(zeros, 80 * 50);
+}
+
+// Exactly the first 64 MiB of a longer stream: its last byte lands on column
+// 64 of row 50 (64 MiB is 64 more than a multiple of 80); none of the bytes
+// after it is stored.
+TEST_F(LoaderTest, StreamIsCutAfter64MiB) {
+    constexpr std::size_t kLimit = 64u << 20;
+    std::string bytes(kLimit, 'a');
+    bytes[kLimit - 1] = 'z';
+    bytes += Rep('B', 1000);
+    Fifo fifo;
+    TConsoleImageRec img = Filled();
+    {
+        FifoWriter writer(fifo, std::move(bytes));
+        PLAKARDO::LoadAnsi(fifo.name(), img);
+    }
+    EXPECT_EQ(CellOf(img, 64, 50), (Cell{7, 'z'}));
+    EXPECT_EQ(CellOf(img, 65, 50), (Cell{7, 'a'}));
+    int bs = 0;
+    for (int y = 1; y <= 50; ++y)
+        for (int x = 1; x <= 80; ++x) bs += CellOf(img, x, y).ch == 'B';
+    EXPECT_EQ(bs, 0);
 }
 
 // ---- Real pictures ---------------------------------------------------------
