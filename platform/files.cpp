@@ -206,13 +206,13 @@ File::~File() {
 
 void File::Assign(const ShortString& name) { name_ = name; }
 
-void File::Reset(int rec_size) { Open(rec_size, false, FileMode); }
+void File::Reset(int rec_size) { Open(rec_size, false, FileMode, false); }
 
-void File::ResetWith(int rec_size, std::uint8_t mode) { Open(rec_size, false, mode); }
+void File::ResetWith(int rec_size, std::uint8_t mode) { Open(rec_size, false, mode, true); }
 
-void File::Rewrite(int rec_size) { Open(rec_size, true, FileMode); }
+void File::Rewrite(int rec_size) { Open(rec_size, true, FileMode, false); }
 
-void File::Open(int rec_size, bool create, std::uint8_t mode) {
+void File::Open(int rec_size, bool create, std::uint8_t mode, bool no_wait) {
     if (Pending()) return;
     if (fd_ >= 0) {
         ::close(fd_);
@@ -224,11 +224,20 @@ void File::Open(int rec_size, bool create, std::uint8_t mode) {
 
     int access = 2;
     const int fd = create ? OpenRetrying(p.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666)
-                          : OpenExisting(p.c_str(), mode, 0, &access);
+                          : OpenExisting(p.c_str(), mode, no_wait ? O_NONBLOCK : 0, &access);
     if (fd < 0) return Fail(errno, Op::kOther, p.c_str());
     if (!IsFile(fd)) {
         ::close(fd);
         return SetResult(kAccessDenied);
+    }
+    // Only the open was not to wait: reads and writes block as usual.
+    if (no_wait) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+            const int err = errno;
+            ::close(fd);
+            return Fail(err, Op::kOther);
+        }
     }
     fd_ = fd;
     rec_size_ = rec_size;
@@ -280,6 +289,20 @@ std::int64_t File::FileSize() {
         return 0;
     }
     return static_cast<std::int64_t>(st.st_size) / rec_size_;
+}
+
+bool File::IsRegular() {
+    if (Pending()) return false;
+    if (fd_ < 0) {
+        SetResult(kNotOpen);
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) {
+        Fail(errno, Op::kOther);
+        return false;
+    }
+    return S_ISREG(st.st_mode);
 }
 
 bool File::Eof() {

@@ -77,6 +77,8 @@ public:
     void Reset(int rec_size);
     // The same with the access of `mode` in place of FileMode, which stays
     // as it is (for readers that must not depend on the process-wide mode).
+    // The open does not wait for the other end of a FIFO: one without a
+    // writer opens at once and reads as empty; reads then block as usual.
     void ResetWith(int rec_size, std::uint8_t mode);
     // Creates the file or truncates it to empty; always read and write.
     void Rewrite(int rec_size);
@@ -89,6 +91,9 @@ public:
     std::int64_t FileSize();
     // True when the position is at or past the end.
     bool Eof();
+    // Whether the file is a regular one, whose size is known at the open (a
+    // pipe, FIFO or device is not; false while a code is pending).
+    bool IsRegular();
 
     // Transfer `count` records. With `result`, it receives the number of
     // whole records transferred and fewer than asked is no error; without
@@ -102,7 +107,7 @@ private:
     int rec_size_ = 0;
     int access_ = 0;  // 0 read only, 1 write only, 2 read and write
 
-    void Open(int rec_size, bool create, std::uint8_t mode);
+    void Open(int rec_size, bool create, std::uint8_t mode, bool no_wait);
 };
 
 // Path operations; each leaves a result code like the file operations.
@@ -185,7 +190,7 @@ public:
     const DirEntry& Entry() const { return entry_; }
 
 private:
-    void* dir_ = nullptr;  // DIR*
+    void* dir_ = nullptr;      // DIR*
     char dir_path_[257] = {};  // directory part of the mask, with its "/" ("" for the current)
     ShortString pattern_;
     std::uint8_t attrs_ = 0;

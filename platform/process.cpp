@@ -36,4 +36,13 @@ ShortString ParamStr(int i) {
     return ShortString(std::string_view(arg, len));
 }
 
+bool ParamCut(int i) {
+    if (i == 0) {
+        char path[ShortString::kMax + 1];
+        return ::readlink("/proc/self/exe", path, sizeof path) > ShortString::kMax;
+    }
+    if (i < 0 || i > ParamCount() || g_argv[i] == nullptr) return false;
+    return ::strnlen(g_argv[i], ShortString::kMax + 1) > static_cast<std::size_t>(ShortString::kMax);
+}
+
 }  // namespace platform

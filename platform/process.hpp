@@ -13,5 +13,8 @@ void SetArgs(int argc, char** argv);
 int ParamCount();
 // Argument i; the empty text outside 0..ParamCount().
 ShortString ParamStr(int i);
+// Whether argument i is longer than 255 bytes, so that ParamStr gives only
+// its first part (which may spell another file's name).
+bool ParamCut(int i);
 
 }  // namespace platform

@@ -73,6 +73,10 @@ const TCommand Commands[] = {
     {"MATRIX", Matrix},
 };
 
+// Whether argument D names a picture. One longer than a text holds never
+// does: its first 255 bytes could name some other file.
+bool NamesPicture(int D) { return !platform::ParamCut(D) && kfileio::FileExist(platform::ParamStr(D)); }
+
 }  // namespace
 
 void DoRetrace(const ShortString& F) {
@@ -88,7 +92,7 @@ void ProcessCmd() {
     const int count = platform::ParamCount();
     for (int D = 2; D <= count; ++D) {
         ShortString S = platform::ParamStr(D);
-        if (kfileio::FileExist(S)) LoadAnsi(S, EImg);
+        if (NamesPicture(D)) LoadAnsi(S, EImg);
         S = kstrings::Upper(S);
         for (const TCommand& c : Commands) {
             if (S.view() == c.Word) {
@@ -148,7 +152,7 @@ int Main() {
     }
     Retrace = 10;
     const ShortString first = platform::ParamStr(1);
-    if (kfileio::FileExist(first)) {
+    if (NamesPicture(1)) {
         if (kstrings::Upper(kfileio::JustFileExt(first)) == "INF"_ss)
             LoadInf(first);
         else

@@ -5,9 +5,11 @@
 // move (columns 1..80, rows 1..50), so no cell write can leave the image
 // whatever the file holds. Parameters are still read as 8-bit values, as the
 // files were drawn for.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "c_types.hpp"
 #include "files.hpp"
@@ -77,7 +79,6 @@ constexpr std::int32_t AnsiColors[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr int kCols = 80;
 constexpr int kRows = 50;
-constexpr int kShownRows = 25;
 
 // The loader is built for size (-Os); its few per-byte helpers are inlined
 // by hand, since a call per byte would halve its speed.
@@ -165,10 +166,13 @@ private:
         c_types::TCharInfo& cell = Img.Data[FWhereY - 1][FWhereX - 1];
         cell.Attributes = FTextAttr;
         cell.UnicodeChar = ch;
-        if (++FWhereX > kCols) {
-            FWhereX = 1;
-            if (++FWhereY > kShownRows) FWhereY = kShownRows;
-        }
+        if (++FWhereX > kCols) NewLine();
+    }
+    // Column 1 of the next row. Rows past the shown ones are kept, so a tall
+    // picture's first rows stay as drawn; the last row takes all the rest.
+    TESSAR_INLINE void NewLine() {
+        FWhereX = 1;
+        if (++FWhereY > kRows) FWhereY = kRows;
     }
     void FGotoXY(int XX, int YY) {
         FWhereX = ClampX(XX);
@@ -247,9 +251,7 @@ void TLoader::Run() {
             continue;
         }
         if (b == 10) {
-            // A line break: no cell, LastCh unchanged.
-            FWhereX = 1;
-            if (++FWhereY > kShownRows) FWhereY = kShownRows;
+            NewLine();  // a line break: no cell, LastCh unchanged
             continue;
         }
         FWrite(static_cast<char>(b));
@@ -402,19 +404,45 @@ std::int64_t PictureEnd(std::int64_t n, ByteAt&& At) {
 
 // A picture file read in blocks: one read call per block, never per byte.
 // The first block read is the file's end (where a SAUCE record would be); a
-// file that fits in one block is never read twice.
+// file that fits in one block is never read twice. A pipe, FIFO or device
+// has no size to look at the end of: it is read whole first, up to a limit,
+// since a device such as /dev/zero never ends.
 class TPictureFile {
 public:
     static constexpr std::int32_t kBlock = 16384;
+    static constexpr std::int32_t kMaxStream = 64 << 20;
 
     explicit TPictureFile(const ShortString& name) {
         F.Assign(name);
         // Pictures are only read: open them read-only whatever the
-        // process-wide mode says, and leave that mode as it was.
+        // process-wide mode says, and leave that mode as it was. The open
+        // does not wait for a FIFO's writer.
         F.ResetWith(1, 0);
         platform::CheckIO();
+        Regular = F.IsRegular();
+        platform::CheckIO();
+        if (!Regular) return;
         Size = F.FileSize();
         platform::CheckIO();
+    }
+
+    bool Regular = false;
+
+    // All a stream holds, up to its end of data or kMaxStream bytes.
+    std::vector<std::uint8_t> ReadStream() {
+        std::vector<std::uint8_t> data;
+        std::size_t len = 0;
+        for (std::size_t want = kBlock; len < kMaxStream;
+             want = std::min<std::size_t>(2 * want, kMaxStream)) {
+            data.resize(want);
+            std::int32_t got = 0;
+            F.BlockRead(data.data() + len, static_cast<std::int32_t>(want - len), &got);
+            platform::CheckIO();
+            len += static_cast<std::size_t>(got);
+            if (len < want) break;  // end of data
+        }
+        data.resize(len);
+        return data;
     }
 
     void Close() {
@@ -492,25 +520,33 @@ private:
     }
 };
 
+// Loads the picture held by `n` bytes in memory.
+void LoadBytes(TLoader& loader, const std::uint8_t* bytes, std::int64_t n) {
+    loader.p = bytes;
+    loader.end = bytes + PictureEnd(n, [&](std::int64_t off) { return bytes[off]; });
+    loader.Run();
+}
+
 }  // namespace
 
 void LoadAnsi(const ShortString& FN, TConsoleImageRec& Img) {
     TPictureFile file(FN);
-    const std::int64_t e = PictureEnd(file.Size, [&](std::int64_t off) { return file.At(off); });
     TLoader loader(Img);
-    if (e > 0) file.Stream(loader, e);
-    loader.Run();
+    if (file.Regular) {
+        const std::int64_t e = PictureEnd(file.Size, [&](std::int64_t off) { return file.At(off); });
+        if (e > 0) file.Stream(loader, e);
+        loader.Run();
+    } else {
+        const std::vector<std::uint8_t> data = file.ReadStream();
+        LoadBytes(loader, data.data(), static_cast<std::int64_t>(data.size()));
+    }
     file.Close();
 }
 
 void LoadAnsiData(std::string_view Data, TConsoleImageRec& Img, int* EndX, int* EndY) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(Data.data());
-    const std::int64_t e =
-        PictureEnd(static_cast<std::int64_t>(Data.size()), [&](std::int64_t off) { return bytes[off]; });
     TLoader loader(Img);
-    loader.p = bytes;
-    loader.end = bytes + e;
-    loader.Run();
+    LoadBytes(loader, reinterpret_cast<const std::uint8_t*>(Data.data()),
+              static_cast<std::int64_t>(Data.size()));
     if (EndX) *EndX = loader.EndX();
     if (EndY) *EndY = loader.EndY();
 }

@@ -114,6 +114,35 @@ TEST_F(FilesTest, LoadOpensForReadingWhateverTheFileMode) {
     }
 }
 
+// A FIFO does not hold the open up: without a writer the load answers False
+// at once (an alarm turns an open that waits into a failure, not a hang);
+// bytes a writer left in it are read as from a file.
+TEST_F(FilesTest, LoadFromAFifoDoesNotWaitForAWriter) {
+    const std::string fifo = Path("t.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EXIT(
+        {
+            ::alarm(20);
+            kcrt::TConTheme th{};
+            _exit(!kcrt::LoadTheme(th, S(fifo)) && platform::IOResult() == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+
+    // A reader that never reads keeps the written bytes in the FIFO after the
+    // writer has gone.
+    const int keep = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(keep, 0);
+    const int w = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(w, 0);
+    ASSERT_EQ(::write(w, kDefaultThemeBytes.data(), kDefaultThemeBytes.size()),
+              static_cast<ssize_t>(kDefaultThemeBytes.size()));
+    ::close(w);
+    kcrt::TConTheme th{};
+    EXPECT_TRUE(kcrt::LoadTheme(th, S(fifo)));
+    EXPECT_EQ(Bytes(th), kDefaultThemeBytes);
+    ::close(keep);
+}
+
 // ------------------------------------------------------------- AppendText
 
 TEST_F(FilesTest, AppendCreatesAMissingFile) {

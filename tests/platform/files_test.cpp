@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run_error.hpp"
@@ -129,12 +130,12 @@ TEST_F(Files, OpenErrorsMapToCodes) {
     WriteFile(P("plain"), "x");
     fs::create_directory(P("dir"));
     const std::vector<std::pair<std::string, int>> cases = {
-        {P("missing"), 2},             // file not found
-        {P("nodir/file"), 3},          // a directory on the path is missing
-        {P("nodir/deeper/file"), 3},   //
-        {P("plain/file"), 5},          // a plain file used as a directory
-        {P("dir"), 5},                 // a directory opened as a file
-        {"", 2},                       // no name at all
+        {P("missing"), 2},            // file not found
+        {P("nodir/file"), 3},         // a directory on the path is missing
+        {P("nodir/deeper/file"), 3},  //
+        {P("plain/file"), 5},         // a plain file used as a directory
+        {P("dir"), 5},                // a directory opened as a file
+        {"", 2},                      // no name at all
     };
     for (int mode : {0, 2}) {
         for (const auto& [path, code] : cases) {
@@ -220,6 +221,56 @@ TEST_F(Files, FileModeLowBitsChooseAccess) {
             EXPECT_EQ(IOResult(), 0);
         }
     }
+}
+
+// The status flags of this process's descriptor open on `path` (-1: none).
+int OpenFlagsOf(const std::string& path) {
+    for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (fs::read_symlink(e.path(), ec) != fs::path(path)) continue;
+        const std::string info = ReadAll("/proc/self/fdinfo/" + e.path().filename().string());
+        const std::size_t at = info.find("flags:");
+        if (at == std::string::npos) return -1;
+        return static_cast<int>(std::strtol(info.c_str() + at + 6, nullptr, 8));
+    }
+    return -1;
+}
+
+// ResetWith does not wait for a FIFO's writer, and what it opened then reads
+// blocking: it reads as empty while no writer is there.
+TEST_F(Files, ResetWithOpensAFifoWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(P("fifo").c_str(), 0600), 0);
+    EXPECT_EXIT(
+        {
+            ::alarm(20);  // an open that waits ends here, not in a hang
+            File f;
+            f.Assign(SS(P("fifo")));
+            f.ResetWith(1, 0);
+            const int flags = OpenFlagsOf(P("fifo"));
+            char b[4];
+            std::int32_t got = -1;
+            f.BlockRead(b, 4, &got);
+            const bool ok =
+                IOResult() == 0 && flags >= 0 && (flags & O_NONBLOCK) == 0 && got == 0 && !f.IsRegular();
+            _exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(Files, IsRegularTellsFilesFromStreamsAndDevices) {
+    WriteFile(P("plain"), "x");
+    ASSERT_EQ(::mkfifo(P("fifo").c_str(), 0600), 0);
+    for (auto [path, regular] :
+         {std::pair{P("plain"), true}, {P("fifo"), false}, {std::string("/dev/null"), false}}) {
+        File f;
+        f.Assign(SS(path));
+        f.ResetWith(1, 0);
+        EXPECT_EQ(f.IsRegular(), regular) << path;
+        EXPECT_EQ(IOResult(), 0) << path;
+    }
+    File closed;
+    EXPECT_FALSE(closed.IsRegular());
+    EXPECT_EQ(IOResult(), 103);
 }
 
 TEST_F(Files, ReadOnlyFileOpensReadOnly) {
@@ -500,15 +551,30 @@ TEST(MaskMatches, Table) {
         bool match;
     };
     const Case cases[] = {
-        {"*", "readme", true},     {"*", ".profile", true},   {"*", "", true},
-        {"*.txt", "a.txt", true},  {"*.txt", "a.b.txt", true}, {"*.txt", "txt", false},
-        {"*.TXT", "a.txt", false}, {"a?c", "abc", true},       {"a?c", "ac", false},
-        {"a?c", "abcd", false},    {"?", "", false},           {"a*b*c", "aXbYbZc", true},
-        {"a*b*c", "aXbYbZ", false}, {"*abc", "xabc", true},    {"abc", "abc", true},
-        {"abc", "abcd", false},    {"", "", true},             {"", "a", false},
-        {"**x", "x", true},        {"*?", "", false},          {"*?", "q", true},
+        {"*", "readme", true},
+        {"*", ".profile", true},
+        {"*", "", true},
+        {"*.txt", "a.txt", true},
+        {"*.txt", "a.b.txt", true},
+        {"*.txt", "txt", false},
+        {"*.TXT", "a.txt", false},
+        {"a?c", "abc", true},
+        {"a?c", "ac", false},
+        {"a?c", "abcd", false},
+        {"?", "", false},
+        {"a*b*c", "aXbYbZc", true},
+        {"a*b*c", "aXbYbZ", false},
+        {"*abc", "xabc", true},
+        {"abc", "abc", true},
+        {"abc", "abcd", false},
+        {"", "", true},
+        {"", "a", false},
+        {"**x", "x", true},
+        {"*?", "", false},
+        {"*?", "q", true},
     };
-    for (const Case& c : cases) EXPECT_EQ(platform::MaskMatches(c.mask, c.name), c.match) << c.mask << " / " << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::MaskMatches(c.mask, c.name), c.match) << c.mask << " / " << c.name;
 }
 
 class Listing : public Files {
@@ -538,7 +604,8 @@ TEST_F(Listing, ByMaskAndAttributes) {
     EXPECT_EQ(List(P("*.txt"), 32), (V{"a.txt", "b.txt", "ro.txt"}));
     EXPECT_EQ(List(P("?.txt"), 32), (V{"a.txt", "b.txt"}));
     // Everything, "." and ".." included.
-    EXPECT_EQ(List(P("*"), 63), (V{".", "..", ".hidden.txt", "a.txt", "b.txt", "c.ans", "ro.txt", "sub.txt"}));
+    EXPECT_EQ(List(P("*"), 63),
+              (V{".", "..", ".hidden.txt", "a.txt", "b.txt", "c.ans", "ro.txt", "sub.txt"}));
     EXPECT_EQ(List(P("*.txt"), 16), (V{"a.txt", "b.txt", "ro.txt", "sub.txt"}));
     EXPECT_EQ(List(P("*.none"), 63), V{});
     EXPECT_EQ(List(P("missing/*"), 63), V{});

@@ -30,6 +30,8 @@ TEST(Process, ArgumentsAreCutAt255Bytes) {
     EXPECT_EQ(platform::ParamStr(4).str(), std::string(255, 'z'));
     EXPECT_EQ(platform::ParamStr(5).str(), "");
     EXPECT_EQ(platform::ParamStr(-1).str(), "");
+    // Only the argument longer than 255 bytes is marked as cut.
+    for (int i = -1; i <= 5; ++i) EXPECT_EQ(platform::ParamCut(i), i == 2) << i;
     // Argument 0 is the program's own path, never the word typed.
     EXPECT_NE(platform::ParamStr(0).str(), "typed-name");
 

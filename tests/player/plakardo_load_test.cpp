@@ -1,13 +1,18 @@
 // The picture loader: bytes in, cells and final position out; the SAUCE rule;
 // file handling; the real pictures.
 #include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "files.hpp"
@@ -58,6 +63,13 @@ std::string Esc(std::string_view s) { return "\x1b" + std::string(s); }
 std::string Rep(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
 // Moves to column x, row y (x, y inside the image).
 std::string At(int x, int y) { return Esc("[" + std::to_string(y) + ";" + std::to_string(x) + "H"); }
+// Lines "01", "02", ... up to n, each ended by CR LF.
+std::string Lines(int n) {
+    std::string out;
+    for (int i = 1; i <= n; ++i)
+        out += std::string(1, static_cast<char>('0' + i / 10)) + static_cast<char>('0' + i % 10) + "\r\n";
+    return out;
+}
 
 std::vector<LoadCase> Cases() {
     const Cell A{7, 'A'}, B{7, 'B'};
@@ -68,12 +80,39 @@ std::vector<LoadCase> Cases() {
         {"CR is skipped", "A\rB", {{1, 1, A}, {2, 1, B}}, 3, 1, 2},
         {"CR LF breaks the line", "A\r\nB", {{1, 1, A}, {1, 2, B}}, 2, 2, 2},
         {"LF alone breaks the line", "AB\nC", {{1, 2, {7, 'C'}}}, 2, 2, 3},
-        {"LF on row 25 stays there", At(5, 25) + "\nX", {{1, 25, {7, 'X'}}}, 2, 25, 1},
-        {"LF below row 25 comes back to 25", At(5, 30) + "\nX", {{1, 25, {7, 'X'}}}, 2, 25, 1},
+        {"LF on row 25 goes on to row 26", At(5, 25) + "\nX", {{1, 26, {7, 'X'}}}, 2, 26, 1},
+        {"LF below row 25 goes to the next row", At(5, 30) + "\nX", {{1, 31, {7, 'X'}}}, 2, 31, 1},
+        {"LF on row 50 stays there", At(5, 50) + "\nX", {{1, 50, {7, 'X'}}}, 2, 50, 1},
         {"full row then CR LF leaves an empty row", Rep('x', 80) + "\r\nY", {{1, 3, {7, 'Y'}}}, 2, 3, 81},
         {"81st character wraps", Rep('x', 80) + "Z", {{80, 1, {7, 'x'}}, {1, 2, {7, 'Z'}}}, 2, 2, 81},
-        {"2001st character over row 25", Rep('x', 2000) + "Z", {{1, 25, {7, 'Z'}}}, 2, 25, 1999},
-        {"wrap below row 25 lands on 25", At(80, 30) + "AB", {{80, 30, A}, {1, 25, B}}, 2, 25, 2},
+        {"2001st character on row 26",
+         Rep('x', 2000) + "Y",
+         {{1, 25, {7, 'x'}}, {80, 25, {7, 'x'}}, {1, 26, {7, 'Y'}}},
+         2,
+         26,
+         2001},
+        {"4001st character over row 50",
+         Rep('x', 4000) + "Y",
+         {{80, 49, {7, 'x'}}, {1, 50, {7, 'Y'}}, {80, 50, {7, 'x'}}},
+         2,
+         50,
+         3999},
+        {"wrap below row 25 goes to the next row", At(80, 30) + "AB", {{80, 30, A}, {1, 31, B}}, 2, 31, 2},
+        {"wrap on row 50 stays on row 50", At(80, 50) + "AB", {{80, 50, A}, {1, 50, B}}, 2, 50, 2},
+        {"lines past row 50 land on row 50",
+         Lines(60),
+         {{1, 1, {7, '0'}},
+          {2, 1, {7, '1'}},
+          {1, 25, {7, '2'}},
+          {2, 25, {7, '5'}},
+          {1, 49, {7, '4'}},
+          {2, 49, {7, '9'}},
+          {1, 50, {7, '6'}},
+          {2, 50, {7, '0'}},
+          {3, 50, kBefore}},
+         0,
+         0,
+         100},
         {"control bytes are cells",
          std::string("\t\b\a\x1a\0", 5),
          {{1, 1, {7, 9}}, {2, 1, {7, 8}}, {3, 1, {7, 7}}, {4, 1, {7, 26}}, {5, 1, {7, 0}}},
@@ -140,7 +179,8 @@ std::vector<LoadCase> Cases() {
          1,
          4,
          71},
-        {"K on row 25 stays on row 25", At(10, 25) + Esc("[K"), {{80, 25, blank7}}, 1, 25, 71},
+        {"K on row 25 goes on to row 26", At(10, 25) + Esc("[K"), {{80, 25, blank7}}, 1, 26, 71},
+        {"K on row 50 stays on row 50", At(10, 50) + Esc("[K"), {{80, 50, blank7}}, 1, 50, 71},
         {"1K blanks as many as the column",
          At(10, 3) + Esc("[1K"),
          {{10, 3, blank7}, {19, 3, blank7}, {21, 3, kBefore}},
@@ -362,7 +402,7 @@ TEST_F(LoaderTest, SauceRecordIsNotPartOfThePicture) {
     for (const auto& c : cases) {
         TConsoleImageRec img = Load(c.bytes);
         int cells = Written(img);
-        // Past 2000 cells the wrap rewrites row 25; none of the cases gets there.
+        // Past 4000 cells the wrap rewrites row 50; none of the cases gets there.
         EXPECT_EQ(cells, c.cells) << c.name;
         if (c.cells >= 3) {
             EXPECT_EQ(CellOf(img, 1, 1), (Cell{7, 'A'})) << c.name;
@@ -396,15 +436,16 @@ TEST_F(LoaderTest, SauceOfALargeFileIsFoundAcrossBlocks) {
                 TConsoleImageRec from_memory = Filled();
                 PLAKARDO::LoadAnsiData(bytes, from_memory);
                 EXPECT_EQ(std::memcmp(&from_file, &from_memory, sizeof from_file), 0);
-                // The body's last letter is the last cell written (on row 25).
-                EXPECT_EQ(CellOf(from_file, (body - 1) % 80 + 1, 25),
+                // The body's last letter is the last cell written (on row 50).
+                EXPECT_EQ(CellOf(from_file, (body - 1) % 80 + 1, 50),
                           (Cell{7, static_cast<std::uint8_t>('a' + (body - 1) % 26)}));
             }
 }
 
 // A picture larger than one read block: blocks join without losing a byte,
 // also when a control sequence straddles two of them.
-TEST_F(LoaderTest, LargeFileIsReadWhole) {
+// About 100 KB of moves, colours and characters, ending with "!" at (80,50).
+std::string LargePicture() {
     std::string bytes;
     int k = 0;
     while (bytes.size() < 100000) {
@@ -413,7 +454,11 @@ TEST_F(LoaderTest, LargeFileIsReadWhole) {
         bytes += static_cast<char>('a' + k % 26);
         ++k;
     }
-    bytes += Esc("[m") + At(80, 50) + "!";
+    return bytes + Esc("[m") + At(80, 50) + "!";
+}
+
+TEST_F(LoaderTest, LargeFileIsReadWhole) {
+    const std::string bytes = LargePicture();
     TConsoleImageRec from_file = Load(bytes);
     TConsoleImageRec from_memory = Filled();
     PLAKARDO::LoadAnsiData(bytes, from_memory);
@@ -544,7 +589,173 @@ TEST_F(LoaderTest, VanishedPictureEndsWithRunTimeError2) {
         ::testing::ExitedWithCode(2), "Runtime error 2 at \\$");
 }
 
+// ---- Pipes, FIFOs and devices ----------------------------------------------
+
+// Writes all of `bytes` to `fd`; false once the reading end has gone.
+bool WriteAllTo(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// A FIFO in a directory of its own.
+class Fifo {
+public:
+    Fifo() : dir_("tessar_fifo_"), path_(dir_.Path("picture.ans")) {
+        if (::mkfifo(path_.c_str(), 0600) != 0) ADD_FAILURE() << "cannot make the FIFO " << path_;
+    }
+    ShortString name() const { return ShortString(std::string_view(path_)); }
+    const std::string& path() const { return path_; }
+
+private:
+    test_support::TempDir dir_;
+    std::string path_;
+};
+
+// A writer whose reader has gone gets EPIPE, not a signal that ends the test.
+class IgnoreSigpipe {
+public:
+    IgnoreSigpipe() {
+        struct sigaction ign {};
+        ign.sa_handler = SIG_IGN;
+        ::sigaction(SIGPIPE, &ign, &old_);
+    }
+    ~IgnoreSigpipe() { ::sigaction(SIGPIPE, &old_, nullptr); }
+
+private:
+    struct sigaction old_ {};
+};
+
+// A writer that is there before the loader opens the FIFO: a reader that
+// never reads lets the write end open at once, and keeps every write from
+// failing while the loader is not yet reading. The bytes are written by a
+// thread, so a picture larger than the FIFO's buffer can pass. The writer
+// closes when done: the loader then meets the end of data.
+class FifoWriter {
+public:
+    FifoWriter(const Fifo& fifo, std::string bytes) : bytes_(std::move(bytes)) {
+        keep_ = ::open(fifo.path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        write_ = ::open(fifo.path().c_str(), O_WRONLY | O_CLOEXEC);
+        EXPECT_GE(keep_, 0);
+        EXPECT_GE(write_, 0);
+        thread_ = std::thread([this] {
+            WriteAllTo(write_, bytes_);
+            ::close(write_);
+        });
+    }
+    // Closing the idle reader first makes a writer still blocked (the
+    // loader stopped reading) fail and end.
+    ~FifoWriter() {
+        ::close(keep_);
+        thread_.join();
+    }
+
+private:
+    IgnoreSigpipe ignore_;
+    std::string bytes_;
+    int keep_ = -1;
+    int write_ = -1;
+    std::thread thread_;
+};
+
+// Without a writer the open does not wait: the picture is empty. Run in a
+// child with an alarm, so that an open that waits fails the test instead of
+// hanging it.
+TEST_F(LoaderTest, FifoWithoutAWriterIsAnEmptyPicture) {
+    Fifo fifo;
+    EXPECT_EXIT(
+        {
+            ::alarm(20);
+            TConsoleImageRec img = Filled();
+            PLAKARDO::LoadAnsi(fifo.name(), img);
+            _exit(Written(img) == 0 && platform::IOResult() == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// The bytes up to the writer's close are the picture, read past the FIFO's
+// buffer size, and a SAUCE record at their end is dropped as from a file.
+TEST_F(LoaderTest, FifoWithAWriterLoadsWhatItWrote) {
+    const std::string picture = LargePicture();
+    const std::string bytes = picture + "\x1a" + CommentBlock(1) + SauceRecord(1);
+    ASSERT_GT(bytes.size(), 65536u);
+    Fifo fifo;
+    TConsoleImageRec img = Filled();
+    {
+        FifoWriter writer(fifo, bytes);
+        PLAKARDO::LoadAnsi(fifo.name(), img);
+    }
+    EXPECT_EQ(platform::IOResult(), 0);
+    TConsoleImageRec from_memory = Filled();
+    PLAKARDO::LoadAnsiData(picture, from_memory);
+    EXPECT_EQ(std::memcmp(&img, &from_memory, sizeof img), 0);
+    EXPECT_EQ(CellOf(img, 80, 50), (Cell{7, '!'}));
+}
+
+// Standard input as a pipe, named by /dev/stdin (a child's descriptor 0).
+TEST_F(LoaderTest, PipeOnStandardInputLoads) {
+    const std::string bytes = Esc("[1;31m") + "pipe" + "\r\n" + Rep('x', 81) + "\x1a" + SauceRecord(0);
+    EXPECT_EXIT(
+        {
+            int fds[2];
+            if (::pipe(fds) != 0 || ::dup2(fds[0], 0) < 0) _exit(2);
+            ::close(fds[0]);
+            if (!WriteAllTo(fds[1], bytes)) _exit(3);  // fits in the pipe's buffer
+            ::close(fds[1]);
+            TConsoleImageRec img = Filled();
+            PLAKARDO::LoadAnsi("/dev/stdin"_ss, img);
+            const bool ok = CellOf(img, 1, 1) == (Cell{12, 'p'}) && CellOf(img, 4, 1) == (Cell{12, 'e'}) &&
+                            CellOf(img, 1, 3) == (Cell{12, 'x'}) && Written(img) == 4 + 81;
+            _exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A device without an end is read up to 64 MiB: /dev/zero gives that many
+// byte-0 characters, so every cell holds 0 in attribute 7.
+TEST_F(LoaderTest, EndlessDeviceStopsAt64MiB) {
+    TConsoleImageRec img = Filled();
+    PLAKARDO::LoadAnsi("/dev/zero"_ss, img);
+    EXPECT_EQ(platform::IOResult(), 0);
+    int zeros = 0;
+    for (int y = 1; y <= 50; ++y)
+        for (int x = 1; x <= 80; ++x) zeros += CellOf(img, x, y) == (Cell{7, 0});
+    EXPECT_EQ(zeros, 80 * 50);
+}
+
+// Exactly the first 64 MiB of a longer stream: its last byte lands on column
+// 64 of row 50 (64 MiB is 64 more than a multiple of 80); none of the bytes
+// after it is stored.
+TEST_F(LoaderTest, StreamIsCutAfter64MiB) {
+    constexpr std::size_t kLimit = 64u << 20;
+    std::string bytes(kLimit, 'a');
+    bytes[kLimit - 1] = 'z';
+    bytes += Rep('B', 1000);
+    Fifo fifo;
+    TConsoleImageRec img = Filled();
+    {
+        FifoWriter writer(fifo, std::move(bytes));
+        PLAKARDO::LoadAnsi(fifo.name(), img);
+    }
+    EXPECT_EQ(CellOf(img, 64, 50), (Cell{7, 'z'}));
+    EXPECT_EQ(CellOf(img, 65, 50), (Cell{7, 'a'}));
+    int bs = 0;
+    for (int y = 1; y <= 50; ++y)
+        for (int x = 1; x <= 80; ++x) bs += CellOf(img, x, y).ch == 'B';
+    EXPECT_EQ(bs, 0);
+}
+
 // ---- Real pictures ---------------------------------------------------------
+
+int Occurrences(const std::string& s, const char* needle) {
+    int n = 0;
+    for (std::size_t at = s.find(needle); at != std::string::npos; at = s.find(needle, at + 1)) ++n;
+    return n;
+}
 
 std::vector<std::string> ArtFiles() {
     std::vector<std::string> out;
@@ -572,15 +783,26 @@ TEST_F(LoaderTest, RealPicturesLoad) {
         TConsoleImageRec img = Filled();
         PLAKARDO::LoadAnsi(ShortString(std::string_view(path)), img);
         for (int i = 0; i < 7; ++i) EXPECT_EQ((&img.WhereX)[i], 0xA5);
-        // The record's text is not drawn: no "SAUCE00" appears in any row.
+        // The record's text is not drawn: "SAUCE00" and "COMNT" appear in the
+        // rows no more often than in the bytes before the record (a record
+        // inside the picture, as bs-alove.ans holds one, is picture data).
         bool has_sauce = bytes.size() >= 128 && bytes.compare(bytes.size() - 128, 7, "SAUCE00") == 0;
+        const std::string body = has_sauce ? bytes.substr(0, bytes.size() - 128) : bytes;
+        int sauce_rows = 0, comnt_rows = 0;
         for (int y = 1; y <= 50; ++y) {
             std::string row;
             for (int x = 1; x <= 80; ++x) row += static_cast<char>(CellOf(img, x, y).ch);
-            EXPECT_EQ(row.find("SAUCE00"), std::string::npos) << "row " << y;
-            if (has_sauce) {
-                EXPECT_EQ(row.find("COMNT"), std::string::npos) << "row " << y;
-            }
+            sauce_rows += Occurrences(row, "SAUCE00");
+            comnt_rows += Occurrences(row, "COMNT");
+        }
+        EXPECT_LE(sauce_rows, Occurrences(body, "SAUCE00"));
+        if (has_sauce) {
+            // The comment block the record announces goes with it.
+            const std::size_t lines = static_cast<unsigned char>(bytes[bytes.size() - 24]);
+            const std::size_t block = 5 + 64 * lines;
+            const bool comment =
+                lines > 0 && body.size() >= block && body.compare(body.size() - block, 5, "COMNT") == 0;
+            EXPECT_LE(comnt_rows, Occurrences(body, "COMNT") - (comment ? 1 : 0));
         }
         TConsoleImageRec from_memory = Filled();
         PLAKARDO::LoadAnsiData(bytes, from_memory);

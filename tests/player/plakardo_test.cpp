@@ -221,7 +221,9 @@ TEST_F(ProgramTest, PicturesStartAsBlanksOfAttributeZero) {
     TermModel m = Screen();
     for (int y = 1; y <= 25; ++y)
         for (int x = 1; x <= 80; ++x) {
-            const Cell want = y == 1 && x == 1 ? Cell{7, 'A'} : y == 1 && x == 7 ? Cell{7, 'B'} : Cell{0, ' '};
+            const Cell want = y == 1 && x == 1   ? Cell{7, 'A'}
+                              : y == 1 && x == 7 ? Cell{7, 'B'}
+                                                 : Cell{0, ' '};
             ASSERT_EQ(m.At(x, y), want) << x << "," << y;
         }
     for (int i = 0; i < 7; ++i) {
@@ -260,6 +262,36 @@ TEST_F(ProgramTest, LaterDirectoryIsNotLoadedButIsAWord) {
     ASSERT_EQ(::mkdir("last", 0755), 0);
     EXPECT_EQ(Run({"a.ans", "b.ans", "last"}), 0);
     EXPECT_TRUE(Screen().Shows(PictureImage(2)));
+}
+
+// An argument longer than 255 bytes names no picture, even when its first
+// 255 bytes name one.
+TEST_F(ProgramTest, OverlongArgumentNamesNoPicture) {
+    const std::string name = std::string(251, 'b') + ".ans";
+    ASSERT_EQ(name.size(), 255u);
+    Write(name, PictureBytes(2));
+    const std::string arg = name + "-sixteen-more-by";
+    ASSERT_EQ(arg.size(), 271u);
+    // As a later argument: not loaded, so the second picture stays blank.
+    EXPECT_EQ(Run({"a.ans", arg, "last"}), 0);
+    TermModel m = Screen();
+    for (int y = 1; y <= 25; ++y)
+        for (int x = 1; x <= 80; ++x) ASSERT_EQ(m.At(x, y), (Cell{0, ' '})) << x << "," << y;
+    // The name cut at 255 bytes is still a picture.
+    EXPECT_EQ(Run({"a.ans", name, "last"}), 0);
+    EXPECT_TRUE(Screen().Shows(PictureImage(2)));
+    // As the first argument: nothing runs.
+    port.ClearOutput();
+    const std::size_t waits = Waits().size();
+    EXPECT_EQ(Run({arg, "first", "ld"}), 0);
+    EXPECT_EQ(port.Output(), kStart);
+    EXPECT_EQ(Waits().size(), waits);
+}
+
+// As a word, a long argument is its first 255 bytes: here a step delay of 0.
+TEST_F(ProgramTest, OverlongArgumentIsAWordCutAt255Bytes) {
+    EXPECT_EQ(Run({"a.ans", "re" + std::string(253, '0') + "99999999999"}), 0);
+    EXPECT_EQ(PLAKARDO::Retrace, 0);
 }
 
 // Each word: the waits it makes at RE20 and what it leaves on the screen.
