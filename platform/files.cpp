@@ -1,7 +1,5 @@
 #include "files.hpp"
 
-#include "probe.hpp"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
