@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+
+#include "internal/transfer.hpp"
 
 namespace platform {
 
@@ -50,7 +53,14 @@ ScopedPort::~ScopedPort() { g_port = saved_; }
 
 // ---------------------------------------------------------------- POSIX
 
-long PosixPort::Write(const void* buf, std::size_t n) { return static_cast<long>(::write(1, buf, n)); }
+long PosixPort::Write(const void* buf, std::size_t n) {
+    const Transfer t = WriteFully(1, buf, n);
+    if (t.done == 0 && t.error != 0) {
+        errno = t.error;
+        return -1;
+    }
+    return static_cast<long>(t.done);
+}
 
 int PosixPort::GetAttr(termios* t) { return tcgetattr(1, t) == 0 ? 0 : -1; }
 

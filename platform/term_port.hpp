@@ -22,7 +22,9 @@ namespace platform {
 class TermPort {
 public:
     virtual ~TermPort() = default;
-    // write(1, ...): bytes written, or -1.
+    // Writes all `n` bytes to descriptor 1, whatever the descriptor's mode
+    // (after a short write, a signal, or a full non-blocking descriptor it goes
+    // on): `n`, or fewer when the descriptor failed (-1 when nothing went).
     virtual long Write(const void* buf, std::size_t n) = 0;
     // tcgetattr(1) / tcsetattr(1, TCSANOW): 0 on success, -1 on failure.
     virtual int GetAttr(termios* t) = 0;

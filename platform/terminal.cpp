@@ -5,7 +5,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
 namespace platform {
@@ -31,19 +30,8 @@ termios g_saved{};
 char g_std_buf[kStdBufSize];
 std::size_t g_std_len = 0;
 
-// Writes all of `n` bytes, giving up on a failed or empty write (the results
-// of terminal writes are ignored).
-void WriteAll(const char* p, std::size_t n) {
-    TermPort& port = Port();
-    while (n > 0) {
-        errno = 0;
-        long r = port.Write(p, n);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return;
-        p += r;
-        n -= static_cast<std::size_t>(r);
-    }
-}
+// The port writes whole; the results of terminal writes are ignored.
+void WriteAll(const char* p, std::size_t n) { Port().Write(p, n); }
 
 void Put(std::string_view bytes) {
     const char* p = bytes.data();
