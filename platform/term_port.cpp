@@ -2,6 +2,7 @@
 
 #include <sys/ioctl.h>
 #include <sys/select.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -87,6 +88,14 @@ void PosixPort::Sleep(int ms) {
 }
 
 bool PosixPort::IsTerminal() { return ::isatty(1) == 1; }
+
+bool PosixPort::IsInputTerminal() { return ::isatty(0) == 1; }
+
+std::int64_t PosixPort::NowMs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
 int PosixPort::GetWindowSize(int* cols, int* rows) {
     winsize ws{};

@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace platform {
@@ -13,7 +14,8 @@ namespace {
 
 constexpr int kDefaultWidth = 80;
 constexpr int kDefaultHeight = 25;
-// Each further byte of the cursor report is waited for at most this long.
+// The whole cursor report is waited for at most this long: a line that keeps
+// sending other bytes cannot hold the start-up.
 constexpr int kReportWaitMs = 1000;
 // The cursor report is short; what a terminal sends beyond this is read and
 // dropped so a chattering line cannot grow memory.
@@ -71,14 +73,16 @@ int ReportedColumn(const char* reply, int len) {
     return column;
 }
 
-// Reads the cursor report up to its "R", a wait of a second that runs out, or
-// a read that gives 0 or fails; returns the column it gave (0 for none).
+// Reads the cursor report up to its "R", the end of its second, or a read
+// that gives 0 or fails; returns the column it gave (0 for none).
 int ReadCursorReport() {
     TermPort& port = Port();
+    const std::int64_t deadline = port.NowMs() + kReportWaitMs;
     char reply[kReportMax];
     int len = 0;
     for (;;) {
-        if (port.WaitInput(kReportWaitMs) != 1) break;
+        const std::int64_t left = deadline - port.NowMs();
+        if (left < 0 || port.WaitInput(static_cast<int>(left)) != 1) break;
         char c;
         if (port.Read(&c, 1) != 1) break;
         if (len < kReportMax) reply[len++] = c;
@@ -118,8 +122,14 @@ void TerminalStartup() {
     static const char kAskCursor[] = "\x1b[6n";
     static const char kHome[] = "\x1b[H";
     static const char kNormal[] = "\x1b[m";
-    WriteAll(kAskCursor, sizeof kAskCursor - 1);
-    if (ReadCursorReport() < 1) WriteAll(kHome, sizeof kHome - 1);
+    // The answer comes back on standard input: asked only when that is a
+    // terminal too, or it would reach whatever reads the terminal next.
+    int column = 0;
+    if (port.IsInputTerminal()) {
+        WriteAll(kAskCursor, sizeof kAskCursor - 1);
+        column = ReadCursorReport();
+    }
+    if (column < 1) WriteAll(kHome, sizeof kHome - 1);
     WriteAll(kNormal, sizeof kNormal - 1);
 }
 
