@@ -23,6 +23,14 @@ namespace platform {
 // raw setting as the one to restore).
 void TerminalStartup();
 
+// For the program only, before TerminalStartup: SIGTERM, SIGHUP, SIGINT and
+// SIGQUIT apply the settings TerminalStartup saved (when it saved any), send
+// ESC "[0m" (when descriptor 1 is a terminal), and end the program by that
+// same signal with its default action. A signal ignored when this runs stays
+// ignored, and no other signal is caught; the raw keyboard still reads Ctrl-C
+// as the byte 3.
+void CatchStopSignals();
+
 // The window size measured by TerminalStartup (80 x 25 before it runs).
 int TerminalWidth();
 int TerminalHeight();
