@@ -3,7 +3,6 @@
 
 #include "files.hpp"
 #include "kcrt.hpp"
-#include "probe.hpp"
 #include "process.hpp"
 
 namespace kcrt {

@@ -2,11 +2,9 @@
 
 #include <time.h>
 
-namespace platform {
+#include "internal/clock_internal.hpp"
 
-// Kept with the seconds-only code in clock_seconds.cpp.
-extern Clock* g_clock_override;
-std::int64_t SystemUnixSeconds();
+namespace platform {
 
 namespace {
 

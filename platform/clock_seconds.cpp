@@ -5,6 +5,8 @@
 
 #include <time.h>
 
+#include "internal/clock_internal.hpp"
+
 namespace platform {
 
 Clock* g_clock_override = nullptr;

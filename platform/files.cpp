@@ -1,6 +1,6 @@
 #include "files.hpp"
 
-#include "probe.hpp"
+#include "internal/transfer.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -150,24 +150,11 @@ bool IsFile(int fd) {
 // Writes all of `n` bytes; false (errno set) on failure, a short write
 // without an errno counting as ENOSPC.
 bool WriteAll(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (w == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
+    const Transfer t = WriteFully(fd, p, n);
+    if (t.done == n) return true;
+    errno = t.error != 0 ? t.error : ENOSPC;
+    return false;
 }
-
-// Largest piece handed to one read or write call.
-constexpr std::int64_t kMaxChunk = 1 << 30;
 
 void TextWrite(const ShortString& path, int flags, std::span<const ShortString> lines) {
     if (Pending()) return;
@@ -328,24 +315,11 @@ void File::BlockRead(void* buf, std::int32_t count, std::int32_t* result) {
     if (access_ == 1) return SetResult(kNotOpenForInput);
     if (count <= 0) return;
 
-    const std::int64_t want = static_cast<std::int64_t>(count) * rec_size_;
-    std::int64_t got = 0;
-    int err = 0;
-    char* p = static_cast<char*>(buf);
-    while (got < want) {
-        std::int64_t piece = want - got < kMaxChunk ? want - got : kMaxChunk;
-        ssize_t n = ::read(fd_, p + got, static_cast<std::size_t>(piece));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            break;
-        }
-        if (n == 0) break;
-        got += n;
-    }
-    const std::int32_t whole = static_cast<std::int32_t>(got / rec_size_);
+    const std::size_t want = static_cast<std::size_t>(count) * static_cast<std::size_t>(rec_size_);
+    const Transfer t = ReadFully(fd_, buf, want);
+    const std::int32_t whole = static_cast<std::int32_t>(t.done / static_cast<std::size_t>(rec_size_));
     if (result) *result = whole;
-    if (err != 0) return Fail(err, Op::kRead);
+    if (t.error != 0) return Fail(t.error, Op::kRead);
     if (!result && whole < count) SetResult(kReadError);
 }
 
@@ -356,24 +330,11 @@ void File::BlockWrite(const void* buf, std::int32_t count, std::int32_t* result)
     if (access_ == 0) return SetResult(kNotOpenForOutput);
     if (count <= 0) return;
 
-    const std::int64_t want = static_cast<std::int64_t>(count) * rec_size_;
-    std::int64_t done = 0;
-    int err = 0;
-    const char* p = static_cast<const char*>(buf);
-    while (done < want) {
-        std::int64_t piece = want - done < kMaxChunk ? want - done : kMaxChunk;
-        ssize_t n = ::write(fd_, p + done, static_cast<std::size_t>(piece));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            break;
-        }
-        if (n == 0) break;
-        done += n;
-    }
-    const std::int32_t whole = static_cast<std::int32_t>(done / rec_size_);
+    const std::size_t want = static_cast<std::size_t>(count) * static_cast<std::size_t>(rec_size_);
+    const Transfer t = WriteFully(fd_, buf, want);
+    const std::int32_t whole = static_cast<std::int32_t>(t.done / static_cast<std::size_t>(rec_size_));
     if (result) *result = whole;
-    if (err != 0) return Fail(err, Op::kWrite);
+    if (t.error != 0) return Fail(t.error, Op::kWrite);
     if (!result && whole < count) SetResult(kWriteError);
 }
 

@@ -110,6 +110,14 @@ private:
     void Open(int rec_size, bool create, std::uint8_t mode, bool no_wait);
 };
 
+// Whether a path can be opened as an existing file, asked without side
+// effects: true when File::Reset with the current FileMode would open `path`
+// (the same access, a read-only file system falling back to reading, and a
+// directory is no file). The open is non-blocking, so a FIFO without a writer
+// answers at once, and never makes a terminal the controlling one; the
+// descriptor is closed at once. Neither reads nor sets the I/O result code.
+bool CanOpenFile(const ShortString& path);
+
 // Path operations; each leaves a result code like the file operations.
 void Erase(const ShortString& path);
 void Rename(const ShortString& old_path, const ShortString& new_path);

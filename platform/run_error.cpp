@@ -3,11 +3,11 @@
 #include <execinfo.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 
 #include "files.hpp"
+#include "internal/transfer.hpp"
 #include "terminal.hpp"
 
 namespace platform {
@@ -44,15 +44,8 @@ public:
         AddChar('$');
         for (int shift = (kHexDigits - 1) * 4; shift >= 0; shift -= 4) AddChar(kHex[(v >> shift) & 0xF]);
     }
-    void WriteTo(int fd) const {
-        std::size_t done = 0;
-        while (done < len_) {
-            ssize_t n = ::write(fd, buf_ + done, len_ - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return;
-            done += static_cast<std::size_t>(n);
-        }
-    }
+    // Nothing can be done about a failed report: its result is not examined.
+    void WriteTo(int fd) const { WriteFully(fd, buf_, len_); }
 
 private:
     char buf_[64 + kMaxFrames * (4 + kHexDigits + 1)];

@@ -2,9 +2,13 @@
 
 #include <sys/ioctl.h>
 #include <sys/select.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+
+#include "internal/transfer.hpp"
 
 namespace platform {
 
@@ -50,7 +54,14 @@ ScopedPort::~ScopedPort() { g_port = saved_; }
 
 // ---------------------------------------------------------------- POSIX
 
-long PosixPort::Write(const void* buf, std::size_t n) { return static_cast<long>(::write(1, buf, n)); }
+long PosixPort::Write(const void* buf, std::size_t n) {
+    const Transfer t = WriteFully(1, buf, n);
+    if (t.done == 0 && t.error != 0) {
+        errno = t.error;
+        return -1;
+    }
+    return static_cast<long>(t.done);
+}
 
 int PosixPort::GetAttr(termios* t) { return tcgetattr(1, t) == 0 ? 0 : -1; }
 
@@ -77,6 +88,14 @@ void PosixPort::Sleep(int ms) {
 }
 
 bool PosixPort::IsTerminal() { return ::isatty(1) == 1; }
+
+bool PosixPort::IsInputTerminal() { return ::isatty(0) == 1; }
+
+std::int64_t PosixPort::NowMs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
 int PosixPort::GetWindowSize(int* cols, int* rows) {
     winsize ws{};

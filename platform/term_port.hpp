@@ -22,7 +22,9 @@ namespace platform {
 class TermPort {
 public:
     virtual ~TermPort() = default;
-    // write(1, ...): bytes written, or -1.
+    // Writes all `n` bytes to descriptor 1, whatever the descriptor's mode
+    // (after a short write, a signal, or a full non-blocking descriptor it goes
+    // on): `n`, or fewer when the descriptor failed (-1 when nothing went).
     virtual long Write(const void* buf, std::size_t n) = 0;
     // tcgetattr(1) / tcsetattr(1, TCSANOW): 0 on success, -1 on failure.
     virtual int GetAttr(termios* t) = 0;
@@ -37,6 +39,10 @@ public:
     virtual void Sleep(int ms) = 0;
     // isatty(1). A port that does not say is not a terminal.
     virtual bool IsTerminal() { return false; }
+    // isatty(0), the same way.
+    virtual bool IsInputTerminal() { return false; }
+    // Milliseconds on a clock that only goes forward (for deadlines).
+    virtual std::int64_t NowMs() { return 0; }
     // ioctl(1, TIOCGWINSZ): 0 with the window's columns and rows, or -1.
     virtual int GetWindowSize(int* cols, int* rows) {
         (void)cols;
@@ -57,6 +63,8 @@ public:
     int WaitInput(int ms) override;
     void Sleep(int ms) override;
     bool IsTerminal() override;
+    bool IsInputTerminal() override;
+    std::int64_t NowMs() override;
     int GetWindowSize(int* cols, int* rows) override;
 };
 
@@ -106,10 +114,14 @@ public:
     int WaitInput(int ms) override;
     void Sleep(int ms) override;
     bool IsTerminal() override { return terminal_; }
+    bool IsInputTerminal() override { return input_terminal_; }
+    std::int64_t NowMs() override { return now_ms_; }
     int GetWindowSize(int* cols, int* rows) override;
 
     // Whether descriptor 1 counts as a terminal (it does unless told not to).
     void SetTerminal(bool terminal) { terminal_ = terminal; }
+    // The same for descriptor 0.
+    void SetInputTerminal(bool terminal) { input_terminal_ = terminal; }
     // The window size GetWindowSize reports (80 x 25 at first); `fail` makes
     // the request fail.
     void SetWindowSize(int cols, int rows, bool fail = false) {
@@ -159,6 +171,7 @@ private:
     bool fail_next_read_ = false;
     bool fail_get_attr_ = false;
     bool terminal_ = true;
+    bool input_terminal_ = true;
     int win_cols_ = 80;
     int win_rows_ = 25;
     bool fail_win_size_ = false;

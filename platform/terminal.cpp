@@ -2,11 +2,15 @@
 
 #include "term_port.hpp"
 
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
+
+#include "internal/transfer.hpp"
 
 namespace platform {
 
@@ -14,7 +18,8 @@ namespace {
 
 constexpr int kDefaultWidth = 80;
 constexpr int kDefaultHeight = 25;
-// Each further byte of the cursor report is waited for at most this long.
+// The whole cursor report is waited for at most this long: a line that keeps
+// sending other bytes cannot hold the start-up.
 constexpr int kReportWaitMs = 1000;
 // The cursor report is short; what a terminal sends beyond this is read and
 // dropped so a chattering line cannot grow memory.
@@ -31,19 +36,34 @@ termios g_saved{};
 char g_std_buf[kStdBufSize];
 std::size_t g_std_len = 0;
 
-// Writes all of `n` bytes, giving up on a failed or empty write (the results
-// of terminal writes are ignored).
-void WriteAll(const char* p, std::size_t n) {
-    TermPort& port = Port();
-    while (n > 0) {
-        errno = 0;
-        long r = port.Write(p, n);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return;
-        p += r;
-        n -= static_cast<std::size_t>(r);
-    }
+// What a stop signal's handler gives back: set once g_saved holds the
+// settings found, and once descriptor 1 was found a terminal.
+volatile sig_atomic_t g_stop_restores = 0;
+volatile sig_atomic_t g_stop_resets_colour = 0;
+
+// The signals that stop the program from outside (a terminal's kill, a
+// timeout, a hang-up; keys cannot, the keyboard being raw).
+constexpr int kStopSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+
+// Gives the terminal back as the run-time error report does, resets the
+// colours, and ends by the same signal so the parent sees it. Only calls
+// that are safe in a handler: tcsetattr, write, poll, signal, raise,
+// sigprocmask. What the screen writer still holds is dropped.
+void OnStopSignal(int sig) {
+    if (g_stop_restores) ::tcsetattr(1, TCSANOW, &g_saved);
+    static const char kReset[] = "\x1b[0m";
+    if (g_stop_resets_colour) WriteFully(1, kReset, sizeof kReset - 1);
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);  // held back until the signal is let through below
+    sigset_t only;
+    ::sigemptyset(&only);
+    ::sigaddset(&only, sig);
+    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    ::_exit(128 + sig);  // not reached: the default action ends the program
 }
+
+// The port writes whole; the results of terminal writes are ignored.
+void WriteAll(const char* p, std::size_t n) { Port().Write(p, n); }
 
 void Put(std::string_view bytes) {
     const char* p = bytes.data();
@@ -83,14 +103,16 @@ int ReportedColumn(const char* reply, int len) {
     return column;
 }
 
-// Reads the cursor report up to its "R", a wait of a second that runs out, or
-// a read that gives 0 or fails; returns the column it gave (0 for none).
+// Reads the cursor report up to its "R", the end of its second, or a read
+// that gives 0 or fails; returns the column it gave (0 for none).
 int ReadCursorReport() {
     TermPort& port = Port();
+    const std::int64_t deadline = port.NowMs() + kReportWaitMs;
     char reply[kReportMax];
     int len = 0;
     for (;;) {
-        if (port.WaitInput(kReportWaitMs) != 1) break;
+        const std::int64_t left = deadline - port.NowMs();
+        if (left < 0 || port.WaitInput(static_cast<int>(left)) != 1) break;
         char c;
         if (port.Read(&c, 1) != 1) break;
         if (len < kReportMax) reply[len++] = c;
@@ -110,6 +132,7 @@ void TerminalStartup() {
 
     TermPort& port = Port();
     if (!port.IsTerminal()) return;
+    g_stop_resets_colour = 1;
 
     int cols = 0;
     int rows = 0;
@@ -122,6 +145,9 @@ void TerminalStartup() {
     if (port.GetAttr(&t) == 0) {
         g_saved = t;
         g_prepared = true;
+        // A handler that runs from here on finds the settings whole.
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        g_stop_restores = 1;
         termios raw = t;
         cfmakeraw(&raw);
         port.SetAttr(raw);
@@ -130,9 +156,29 @@ void TerminalStartup() {
     static const char kAskCursor[] = "\x1b[6n";
     static const char kHome[] = "\x1b[H";
     static const char kNormal[] = "\x1b[m";
-    WriteAll(kAskCursor, sizeof kAskCursor - 1);
-    if (ReadCursorReport() < 1) WriteAll(kHome, sizeof kHome - 1);
+    // The answer comes back on standard input: asked only when that is a
+    // terminal too, or it would reach whatever reads the terminal next.
+    int column = 0;
+    if (port.IsInputTerminal()) {
+        WriteAll(kAskCursor, sizeof kAskCursor - 1);
+        column = ReadCursorReport();
+    }
+    if (column < 1) WriteAll(kHome, sizeof kHome - 1);
     WriteAll(kNormal, sizeof kNormal - 1);
+}
+
+void CatchStopSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = OnStopSignal;
+    // One handler at a time: a second stop signal waits for the first to end the program.
+    ::sigemptyset(&sa.sa_mask);
+    for (int sig : kStopSignals) ::sigaddset(&sa.sa_mask, sig);
+    for (int sig : kStopSignals) {
+        // A signal ignored from the start (nohup, a background job) stays ignored.
+        struct sigaction found {};
+        if (::sigaction(sig, nullptr, &found) == 0 && found.sa_handler == SIG_IGN) continue;
+        ::sigaction(sig, &sa, nullptr);
+    }
 }
 
 int TerminalWidth() { return g_width; }
@@ -171,6 +217,9 @@ void ResetTerminalStateForTest() {
     g_height = kDefaultHeight;
     g_started = false;
     g_prepared = false;
+    g_stop_restores = 0;
+    g_stop_resets_colour = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     g_saved = termios{};
     g_std_len = 0;
 }

@@ -19,12 +19,22 @@ namespace platform {
 
 // When descriptor 1 is a terminal: measures the window (TIOCGWINSZ, 80 x 25
 // for a failed request or a 0 dimension), saves the settings, applies the raw
-// setting at once, sends ESC "[6n" and reads the cursor report (ESC "[" row
-// ";" column "R", one second at most for each further byte), sends ESC "[H"
-// when no column of at least 1 came back, then ESC "[m". Otherwise the size
-// is 80 x 25 and nothing is sent. Runs through Port(). Runs once: a second
-// call does nothing (it would save the raw setting as the one to restore).
+// setting at once; when descriptor 0 is a terminal too, sends ESC "[6n" and
+// reads the cursor report (ESC "[" row ";" column "R", one second at most for
+// the whole report, ending at "R", the end of input or a failed read); sends
+// ESC "[H" when no column of at least 1 came back (or none was asked for),
+// then ESC "[m". Otherwise the size is 80 x 25 and nothing is sent. Runs
+// through Port(). Runs once: a second call does nothing (it would save the
+// raw setting as the one to restore).
 void TerminalStartup();
+
+// For the program only, before TerminalStartup: SIGTERM, SIGHUP, SIGINT and
+// SIGQUIT apply the settings TerminalStartup saved (when it saved any), send
+// ESC "[0m" (when descriptor 1 is a terminal), and end the program by that
+// same signal with its default action. A signal ignored when this runs stays
+// ignored, and no other signal is caught; the raw keyboard still reads Ctrl-C
+// as the byte 3.
+void CatchStopSignals();
 
 // The window size measured by TerminalStartup (80 x 25 before it runs).
 int TerminalWidth();

@@ -7,6 +7,7 @@
 
 int main(int argc, char** argv) {
     platform::SetArgs(argc, argv);
+    platform::CatchStopSignals();
     platform::TerminalStartup();
     kcrt::Initialize();
     platform::Halt(PLAKARDO::Main());

@@ -6,6 +6,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -295,6 +296,108 @@ TEST(Process, FirstMatrixRainsTheSameEveryRun) {
     EXPECT_EQ(again.status, 0);
     EXPECT_GT(first.out.size(), 10000u);
     EXPECT_EQ(first.out, again.out);
+}
+
+// ---- Stopped from outside ----------------------------------------------------
+
+// The program on a fresh pseudo-terminal, waiting at "pause" with a picture
+// drawn; stopped by the test.
+class Paused {
+public:
+    // `ignored`: a signal the program is started with ignored (0 for none).
+    explicit Paused(const std::string& picture, int ignored = 0) {
+        EXPECT_TRUE(pty_.ok());
+        EXPECT_EQ(::tcgetattr(pty_.slave, &before_), 0);
+        // Standard output a file shows what the screen gets before the pause.
+        const std::string drawn = RunToFile({picture, "first"}).out;
+        EXPECT_GT(drawn.size(), 1000u);
+        const std::vector<std::string> cmd = Command({picture, "first", "pause"});
+        pid_ = pty_.ForkOnSlave();
+        if (pid_ == 0) {
+            rlimit no_core{0, 0};
+            ::setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT's default action leaves no file behind
+            if (ignored != 0) ::signal(ignored, SIG_IGN);
+            Exec(cmd, false);
+        }
+        EXPECT_GT(pid_, 0);
+        std::string out = test_support::ReadUntil(pty_.master, "\x1b[6n");
+        const char reply[] = "\x1b[5;1R";
+        EXPECT_EQ(::write(pty_.master, reply, sizeof reply - 1), static_cast<ssize_t>(sizeof reply - 1));
+        out += test_support::ReadUntil(pty_.master, drawn);
+        EXPECT_EQ(out, kPrepare + drawn);
+        termios during{};
+        EXPECT_EQ(::tcgetattr(pty_.slave, &during), 0);
+        raw_ = !SameSettings(during, before_);
+    }
+    ~Paused() {
+        if (!waited_ && pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    bool WasRaw() const { return raw_; }
+    void Signal(int sig) { EXPECT_EQ(::kill(pid_, sig), 0); }
+    void Type(const std::string& keys) {
+        EXPECT_EQ(::write(pty_.master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+    int Wait() {
+        int status = 0;
+        EXPECT_EQ(::waitpid(pid_, &status, 0), pid_);
+        waited_ = true;
+        return status;
+    }
+    // What reached the terminal after the picture; it is expected to end with `end`.
+    std::string Rest(const std::string& end) { return test_support::ReadUntil(pty_.master, end); }
+    bool SettingsAsBefore() {
+        termios after{};
+        return ::tcgetattr(pty_.slave, &after) == 0 && SameSettings(after, before_);
+    }
+
+private:
+    test_support::Pty pty_;
+    termios before_{};
+    pid_t pid_ = -1;
+    bool raw_ = false;
+    bool waited_ = false;
+};
+
+// Killed by another terminal, a timeout or a hang-up: the settings from
+// before the start come back, the colours are reset, and the program ends by
+// the very signal, as its parent sees.
+TEST(Process, StopSignalsGiveTheTerminalBack) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        SCOPED_TRACE(::strsignal(sig));
+        Paused run(kExamples + "/night.ans");
+        EXPECT_TRUE(run.WasRaw());
+        run.Signal(sig);
+        const int status = run.Wait();
+        EXPECT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), sig);
+        EXPECT_EQ(run.Rest("\x1b[0m"), "\x1b[0m");
+        EXPECT_TRUE(run.SettingsAsBefore());
+    }
+}
+
+// The keyboard stays raw: Ctrl-C typed is a key like any other, which ends
+// the pause.
+TEST(Process, CtrlCTypedIsAKey) {
+    Paused run(kExamples + "/night.ans");
+    run.Type("\x03");
+    const int status = run.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(run.SettingsAsBefore());
+}
+
+// Started with a stop signal ignored (nohup, a background job), the program
+// keeps ignoring it: the key typed after it ends the pause as usual.
+TEST(Process, StopSignalIgnoredAtTheStartStaysIgnored) {
+    Paused run(kExamples + "/night.ans", SIGHUP);
+    run.Signal(SIGHUP);
+    run.Type("q");
+    const int status = run.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(run.SettingsAsBefore());
 }
 
 // ---- In a terminal emulator --------------------------------------------------

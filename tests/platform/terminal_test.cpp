@@ -5,6 +5,7 @@
 #include "term_port.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -67,7 +68,7 @@ TEST_F(TerminalTest, WindowSizeFallsBackPerDimension) {
         int width, height;
     };
     const Case cases[] = {
-        {100, 30, false, 100, 30}, {0, 30, false, 80, 30}, {100, 0, false, 100, 25},
+        {100, 30, false, 100, 30}, {0, 30, false, 80, 30},  {100, 0, false, 100, 25},
         {0, 0, false, 80, 25},     {100, 30, true, 80, 25},
     };
     for (const Case& c : cases) {
@@ -147,7 +148,8 @@ TEST_F(TerminalTest, CursorReport) {
         {"no answer", {}, false, true, 1000},
         {"answer after the wait", {{"\x1b[1;1R", 1001}}, false, true, 1000},
         {"answer within the wait", {{"\x1b[1;1R", 1000}}, false, false, 1000},
-        {"each byte waits a second anew", {{"\x1b[12", 400}, {";5R", 1300}}, false, false, 1300},
+        {"whole report within the second", {{"\x1b[12", 400}, {";5R", 1000}}, false, false, 1000},
+        {"report ends after the second", {{"\x1b[12", 400}, {";5R", 1001}}, false, true, 1000},
         {"report broken off", {{"\x1b[12", 0}, {";5R", 1500}}, false, true, 1000},
         {"key typed ahead", {{"q\x1b[3;7R", 0}}, false, false, 0},
         {"garbage", {{"abc", 0}}, false, true, 1000},
@@ -166,8 +168,39 @@ TEST_F(TerminalTest, CursorReport) {
         expected.push_back(kNormal);
         EXPECT_EQ(port.Chunks(), expected);
         EXPECT_EQ(port.Now(), c.now_after);
-        for (int w : port.Waits()) EXPECT_EQ(w, 1000);
+        // Each wait is what is left of the one second.
+        ASSERT_FALSE(port.Waits().empty());
+        EXPECT_EQ(port.Waits().front(), 1000);
+        for (int w : port.Waits()) EXPECT_LE(w, 1000);
     }
+}
+
+// Bytes that never make a report (a program piping into the terminal's
+// input): start-up ends when the second is over and leaves the rest unread.
+TEST_F(TerminalTest, InputWithoutAnEndGivesUpAfterOneSecond) {
+    for (int at = 0; at <= 5000; at += 10) port_.AddInput("y\n", at);
+    platform::TerminalStartup();
+    EXPECT_EQ(port_.Chunks(), (std::vector<std::string>{kAsk, kHome, kNormal}));
+    EXPECT_EQ(port_.Now(), 1000);
+    char next[4];
+    ASSERT_EQ(port_.Read(next, sizeof next), 2);
+    EXPECT_EQ(port_.Now(), 1010);  // the first chunk after the second is still there
+}
+
+// The answer would come back to whatever reads the terminal after the
+// program: with standard input no terminal, nothing is asked nor read.
+TEST_F(TerminalTest, NoQuestionWhenInputIsNotATerminal) {
+    termios found{};
+    ASSERT_EQ(port_.GetAttr(&found), 0);
+    port_.SetInputTerminal(false);
+    port_.AddInput("\x1b[3;1R");
+    platform::TerminalStartup();
+    EXPECT_EQ(port_.Chunks(), (std::vector<std::string>{kHome, kNormal}));
+    EXPECT_EQ(port_.ReadCalls(), 0u);
+    EXPECT_TRUE(port_.Waits().empty());
+    EXPECT_TRUE(platform::TerminalPrepared());
+    ASSERT_EQ(port_.SetAttrCalls().size(), 1u);
+    EXPECT_TRUE(SameSettings(port_.SetAttrCalls()[0], RawOf(found)));
 }
 
 TEST_F(TerminalTest, StdWriteOnATerminalWritesEachCallAtOnce) {
@@ -296,6 +329,57 @@ TEST(TerminalOnPty, PreparesAndRestoresARealTerminal) {
         EXPECT_TRUE(SameSettings(after, found));
         EXPECT_EQ(ReadUntil(pty.slave, "zz"), "zz");
     }
+}
+
+// A child that starts up on the slave side; its exit status.
+int StartUpInChild(const Pty& pty, bool input_from_null) {
+    pid_t pid = pty.ForkOnSlave();
+    if (pid == 0) {
+        if (input_from_null) {
+            int null = open("/dev/null", O_RDONLY);
+            if (null < 0 || dup2(null, 0) < 0) _exit(11);
+        }
+        platform::ResetTerminalStateForTest();
+        platform::TerminalStartup();
+        platform::TerminalRestore();
+        _exit(0);
+    }
+    return pid;
+}
+
+// Standard input keeps sending bytes that are no report (as `yes` piped in
+// would): start-up still ends, with the fallback to ESC "[H".
+TEST(TerminalOnPty, EndlessInputWithoutAReportEndsTheStartup) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    pid_t pid = StartUpInChild(pty, false);
+    ASSERT_GE(pid, 0);
+    EXPECT_EQ(ReadUntil(pty.master, kAsk), kAsk);
+    // Raw by now, so nothing is echoed back: all that comes is start-up's.
+    std::string got;
+    const std::string want = kHome + kNormal;
+    for (int i = 0; i < 20000 && got.find(want) == std::string::npos; ++i) {
+        if (write(pty.master, "y", 1) != 1) break;
+        pollfd p{pty.master, POLLIN, 0};
+        if (poll(&p, 1, 1) == 1) {
+            char buf[64];
+            ssize_t n = read(pty.master, buf, sizeof buf);
+            if (n > 0) got.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(WaitExit(pid), 0);
+}
+
+// Standard output a terminal but standard input not: the question is never
+// sent, so no answer can reach the shell after the program.
+TEST(TerminalOnPty, InputNotATerminalIsNeverAsked) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    pid_t pid = StartUpInChild(pty, true);
+    ASSERT_GE(pid, 0);
+    EXPECT_EQ(ReadUntil(pty.master, kNormal), kHome + kNormal);
+    EXPECT_EQ(WaitExit(pid), 0);
 }
 
 // A child whose standard output is a fresh temporary file runs `body`;

@@ -1,0 +1,153 @@
+// Output reaches its descriptor whole: the real POSIX port writing into a pipe
+// that a slow reader drains, with the pipe non-blocking and with a signal
+// breaking into a blocked write.
+#include "term_port.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "temp_dir.hpp"
+
+namespace {
+
+// A screenful and more of bytes that differ from their neighbours, so that a
+// lost or repeated piece shows.
+std::string Screen(std::size_t n) {
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>('!' + (i * 7 + i / 251) % 94);
+    return s;
+}
+
+// The system call the process is blocked in (its number), or -1 while it
+// runs or when the system does not tell.
+long BlockedIn(pid_t pid, long* first_arg) {
+    const std::string text = test_support::ReadAll("/proc/" + std::to_string(pid) + "/syscall");
+    if (text.empty() || text.compare(0, 7, "running") == 0) return -1;
+    char* end = nullptr;
+    const long nr = std::strtol(text.c_str(), &end, 10);
+    if (first_arg) *first_arg = std::strtol(end, nullptr, 16);
+    return nr;
+}
+
+bool IsPoll(long nr) {
+#ifdef SYS_poll
+    if (nr == SYS_poll) return true;
+#endif
+    return nr == SYS_ppoll;
+}
+
+// Waits until `ready` holds or the child has ended (then it is reaped and
+// its status kept). False when neither came within 20 s.
+template <typename Ready>
+bool WaitChild(pid_t pid, int* status, bool* ended, Ready ready) {
+    for (int i = 0; i < 20000; ++i) {
+        if (::waitpid(pid, status, WNOHANG) == pid) {
+            *ended = true;
+            return true;
+        }
+        if (ready()) return true;
+        ::poll(nullptr, 0, 1);
+    }
+    return false;
+}
+
+// Reads `fd` to its end in pieces of `piece` bytes, blocking for each.
+std::string ReadSlowly(int fd, std::size_t piece) {
+    std::string got;
+    std::string buf(piece, '\0');
+    for (;;) {
+        ssize_t n = ::read(fd, buf.data(), piece);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return got;
+        got.append(buf.data(), static_cast<std::size_t>(n));
+    }
+}
+
+// A pipe of one page, so that a screen fills it many times over.
+bool SmallPipe(int p[2], int* capacity) {
+    if (::pipe(p) != 0) return false;
+    ::fcntl(p[1], F_SETPIPE_SZ, 4096);
+    *capacity = ::fcntl(p[1], F_GETPIPE_SZ);
+    return *capacity > 0;
+}
+
+TEST(PosixPortWrite, NonBlockingPipeReadSlowlyGetsEveryByte) {
+    int p[2];
+    int capacity = 0;
+    ASSERT_TRUE(SmallPipe(p, &capacity));
+    const std::string screen = Screen(200000);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(p[0]);
+        if (::dup2(p[1], 1) < 0) ::_exit(10);
+        ::close(p[1]);
+        ::fcntl(1, F_SETFL, ::fcntl(1, F_GETFL) | O_NONBLOCK);
+        const long n = platform::Port().Write(screen.data(), screen.size());
+        ::_exit(n == static_cast<long>(screen.size()) ? 0 : 1);
+    }
+    ::close(p[1]);
+    // Nothing is read before the writer has met the full pipe and waits.
+    int status = 0;
+    bool ended = false;
+    EXPECT_TRUE(WaitChild(pid, &status, &ended, [&] { return IsPoll(BlockedIn(pid, nullptr)); }));
+    const std::string got = ReadSlowly(p[0], 100);
+    ::close(p[0]);
+    if (!ended) ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(got.size(), screen.size());
+    EXPECT_TRUE(got == screen);
+}
+
+volatile sig_atomic_t g_interrupted = 0;
+void NoteInterrupt(int) { g_interrupted = 1; }
+
+TEST(PosixPortWrite, SignalDuringABlockedWriteLosesNothing) {
+    int p[2];
+    int capacity = 0;
+    ASSERT_TRUE(SmallPipe(p, &capacity));
+    const std::string fill(static_cast<std::size_t>(capacity), '.');
+    const std::string screen = Screen(50000);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(p[0]);
+        if (::dup2(p[1], 1) < 0) ::_exit(10);
+        ::close(p[1]);
+        struct sigaction sa {};
+        sa.sa_handler = NoteInterrupt;
+        sa.sa_flags = 0;  // no SA_RESTART: the blocked write ends with EINTR
+        ::sigaction(SIGUSR1, &sa, nullptr);
+        // The pipe full before the port writes: its write blocks having taken nothing.
+        if (::write(1, fill.data(), fill.size()) != static_cast<ssize_t>(fill.size())) ::_exit(11);
+        const long n = platform::Port().Write(screen.data(), screen.size());
+        ::_exit(n != static_cast<long>(screen.size()) ? 1 : g_interrupted ? 0 : 12);
+    }
+    ::close(p[1]);
+    int status = 0;
+    bool ended = false;
+    ASSERT_TRUE(WaitChild(pid, &status, &ended, [&] {
+        long fd = -1;
+        return BlockedIn(pid, &fd) == SYS_write && fd == 1;
+    }));
+    if (!ended) ::kill(pid, SIGUSR1);
+    const std::string got = ReadSlowly(p[0], 1000);
+    ::close(p[0]);
+    if (!ended) ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(got.size(), fill.size() + screen.size());
+    EXPECT_TRUE(got == fill + screen);
+}
+
+}  // namespace
