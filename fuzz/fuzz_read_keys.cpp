@@ -257,7 +257,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             reads.push_back({in.substr(pos, n), at});
             pos += n;
         }
-        const Codes got = ReadAll(reads, size, rng.Next() % 8 == 0);
+        const Codes got = ReadAll(reads, size, size > 0 && rng.Next() % 8 == 0);
         if (got.size() > 3 * size + 1) Fail("more codes than the input can give");
     }
 
