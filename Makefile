@@ -51,14 +51,16 @@ build-fuzz/build.ninja:
 fuzz: build-fuzz/build.ninja
 	cmake --build build-fuzz -j $(JOBS)
 
-# Every fuzzer for FUZZ_SECONDS (60 by default), from a fresh corpus seeded
-# with the bundled pictures.
-FUZZ_SECONDS ?= 60
+# Every fuzzer for FUZZ_SECONDS, from a fresh corpus seeded with the bundled
+# pictures and the target's own seeds (fuzz/seeds/<target>/). The default keeps
+# the build and all the fuzzers under five minutes.
+FUZZ_SECONDS ?= 50
 fuzz-smoke: fuzz
 	@set -e; for f in build-fuzz/fuzz/fuzz_*; do \
 	  [ -x "$$f" ] || continue; \
-	  corpus=build-fuzz/corpus-$$(basename $$f); rm -rf $$corpus; mkdir -p $$corpus; \
-	  cp examples/*.ans $$corpus/ 2>/dev/null || true; \
+	  name=$$(basename $$f); corpus=build-fuzz/corpus-$$name; rm -rf $$corpus; mkdir -p $$corpus; \
+	  cp examples/*.ans tests/art/*/*.ans tests/art/*/*.ANS $$corpus/ 2>/dev/null || true; \
+	  if [ -d fuzz/seeds/$$name ]; then cp fuzz/seeds/$$name/* $$corpus/; fi; \
 	  echo "fuzzing $$f for $(FUZZ_SECONDS) s"; \
 	  "$$f" -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -print_final_stats=1 \
 	    -artifact_prefix=build-fuzz/ $$corpus; \
