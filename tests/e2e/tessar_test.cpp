@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "c_output.hpp"
 #include "player_support.hpp"
 #include "pty.hpp"
 
@@ -28,6 +29,7 @@ using namespace player_test;
 using c_types::TConsoleImageRec;
 
 const std::string kExamples = std::string(TESSAR_SOURCE_DIR) + "/examples";
+const std::string kArt = TESSAR_ART_DIR;
 
 struct Result {
     int status = -1;  // exit status, or -1 when the program did not exit normally
@@ -199,11 +201,18 @@ const std::string kStart = "\x1b(U\x1b[0m\x1b[2J\x1b[1;1H";
 // then (the report having given a column) the colour reset.
 const std::string kPrepare = "\x1b[6n\x1b[m";
 
+// The picture as the program loads it; an ESC "[2J" in it clears a screen
+// on a recording port of its own.
 TConsoleImageRec LoadedAs(const std::string& path) {
     TConsoleImageRec img{};
     for (auto& row : img.Data)
         for (auto& cell : row) cell.UnicodeChar = ' ';
+    platform::RecordingPort port;
+    platform::ScopedPort scoped(port);
+    kcrt::Screen = new c_output::TOutput(true);
     PLAKARDO::LoadAnsiData(ReadAll(path), img);
+    delete kcrt::Screen;
+    kcrt::Screen = nullptr;
     return img;
 }
 
@@ -613,6 +622,44 @@ TEST(Emulator, TmuxShowsTheAsciiOfAnExamplePictureThroughLuit) {
         }
     }
     EXPECT_GT(ascii, 50);
+}
+
+// Real pictures, their CP437 bytes turned into UTF-8 for the pane as a user's
+// converter would: a tall one (206 rows, FF, SO and SI further down) shows
+// its first 25 rows as drawn, and a screen holding hundreds of NULs in its
+// cells shows each as one blank column instead of dropping it.
+TEST(Emulator, TmuxShowsTallAndControlBytePicturesCellByCell) {
+    if (!HaveTool("tmux") || !HaveTool("iconv")) GTEST_SKIP() << "tmux or iconv is not installed";
+    for (const char* name : {"/icy_tools/fil-girauds.ans", "/icy_tools/blademaster_issue136.ans"}) {
+        SCOPED_TRACE(name);
+        const std::string pic = kArt + name;
+        std::string cmd;
+        for (const std::string& s : Command({pic, "first"})) cmd += Quote(s) + " ";
+        Tmux tmux;
+        ASSERT_TRUE(tmux.Play(cmd + "| iconv -f CP437 -t UTF-8"));
+        std::vector<std::string> rows = tmux.Rows();
+        ASSERT_GE(rows.size(), 25u);
+        const TConsoleImageRec want = LoadedAs(pic);
+        int controls = 0, wrong = 0;
+        Sgr sgr;
+        for (int y = 1; y <= 25; ++y) {
+            std::vector<Cell> got = Cells(rows[static_cast<std::size_t>(y - 1)], sgr);
+            for (int x = 1; x <= 80; ++x) {
+                Cell w = CellOf(want, x, y);
+                const bool control = w.ch < 32 || w.ch == 127;
+                controls += control;
+                if (control) w.ch = ' ';
+                if (w.ch >= 0x80) w.ch = kNonAscii;
+                Cell g = got[static_cast<std::size_t>(x - 1)];
+                // A blank shows no foreground: only its background counts.
+                if (w.ch == ' ' && g.ch == ' ') g.attr = static_cast<std::uint8_t>((g.attr & 0x70) | (w.attr & 0x8F));
+                if (!(g == w) && wrong++ < 10)
+                    ADD_FAILURE() << "cell (" << x << "," << y << "): " << int(g.attr) << " " << int(g.ch)
+                                  << " for " << int(w.attr) << " " << int(w.ch);
+            }
+        }
+        if (std::string(name).find("blademaster") != std::string::npos) EXPECT_GT(controls, 100);
+    }
 }
 
 }  // namespace
