@@ -27,14 +27,33 @@ constexpr std::array<char, 256> kPaintedByte = [] {
     return t;
 }();
 
-void AppendNum(ShortString& s, int n) { s += kstrings::Int2Str(n); }
+// A control sequence: ESC "[" and then its parts in order, a number in plain
+// decimal, a character or a text as it is.
+class Csi {
+public:
+    template <typename... Parts>
+    explicit Csi(const Parts&... parts) {
+        (Add(parts), ...);
+    }
+    operator std::string_view() const { return {buf_, static_cast<std::size_t>(len_)}; }
 
-ShortString Csi() {
-    ShortString s;
-    s += kEsc;
-    s += '[';
-    return s;
-}
+private:
+    // Room to spare: the longest sequence sent is 11 bytes. A longer one
+    // would be cut, never written past the end.
+    char buf_[32] = {kEsc, '['};
+    int len_ = 2;
+
+    void Add(char c) {
+        if (len_ < static_cast<int>(sizeof buf_)) buf_[len_++] = c;
+    }
+    void Add(const char* s) {
+        while (*s) Add(*s++);
+    }
+    void Add(int n) {
+        const ShortString digits = kstrings::Int2Str(n);
+        for (int i = 0; i < digits.size(); ++i) Add(digits[i]);
+    }
+};
 
 }  // namespace
 
@@ -192,12 +211,7 @@ void TOutputLinux::GotoXY(std::uint8_t X, std::uint8_t Y) {
     if (Y > kRows) Y = kRows;
     if (X < 1) X = 1;
     if (X > kCols) X = kCols;
-    ShortString s = Csi();
-    AppendNum(s, Y);
-    s += ';';
-    AppendNum(s, X);
-    s += 'H';
-    BufAddStr(s);
+    BufAdd(Csi(Y, ';', X, 'H'));
     BufFlush();
     FWhereX = X;
     FWhereY = Y;
@@ -272,19 +286,12 @@ void TOutputLinux::ClearScreen() {
     BufFlush();
     c_types::TCharInfo fill{FTextAttr, ' '};
     if (FWinTop == 1 && FWinBot == kRows) {
-        ShortString s = Csi();
-        s += "2J";
-        BufAddStr(s);
+        BufAdd(Csi("2J"));
         for (auto& row : Buffer.Data)
             for (auto& cell : row) cell = fill;
     } else {
         for (int r = FWinTop; r <= FWinBot; ++r) {
-            ShortString s = Csi();
-            AppendNum(s, r);
-            s += ";1H";
-            s += kEsc;
-            s += "[K";
-            BufAddStr(s);
+            BufAdd(Csi(r, ";1H", kEsc, "[K"));
             if (r >= 1 && r <= 50)
                 for (auto& cell : Buffer.Data[r - 1]) cell = fill;
         }
@@ -292,23 +299,14 @@ void TOutputLinux::ClearScreen() {
     GotoXY(1, FWinTop);
 }
 
-void TOutputLinux::ClearEOL() {
-    ShortString s = Csi();
-    s += 'K';
-    BufAddStr(s);
-}
+void TOutputLinux::ClearEOL() { BufAdd(Csi('K')); }
 
 void TOutputLinux::SetWindow(std::uint8_t X1, std::uint8_t Y1, std::uint8_t X2, std::uint8_t Y2, bool Home) {
     (void)X1;  // the window always spans all columns
     (void)X2;
     FWinTop = Y1;
     FWinBot = Y2;
-    ShortString s = Csi();
-    AppendNum(s, Y1);
-    s += ';';
-    AppendNum(s, Y2);
-    s += 'r';
-    BufAddStr(s);
+    BufAdd(Csi(Y1, ';', Y2, 'r'));
     if (Home || FWhereY < Y1 || FWhereY > Y2) GotoXY(1, Y1);
 }
 
@@ -316,11 +314,7 @@ void TOutputLinux::SetScreenSize(std::uint8_t Mode) {
     FWinBot = Mode;
     ScreenSize = Mode;
     BufFlush();
-    ShortString s = Csi();
-    s += "8;";
-    AppendNum(s, Mode);
-    s += ";80t";
-    RawWriteStr(s);
+    RawWriteStr(ShortString(Csi("8;", Mode, ';', kCols, 't')));
     SetWindow(1, 1, kCols, Mode, false);
 }
 

@@ -159,6 +159,7 @@ private:
     bool FTermInfoRead = false;
 
     void AddBytes(const char* p, int n);
+    void BufAdd(std::string_view s) { AddBytes(s.data(), static_cast<int>(s.size())); }
     void AddByte(char c) {
         if (OutBufPos < ConBufSize) {
             OutBuffer[OutBufPos++] = c;

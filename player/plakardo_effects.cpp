@@ -39,42 +39,33 @@ void PutRow(const c_types::TConsoleLineRec& Line, TConsoleImageRec& Image, int P
 
 void CopyRow(TConsoleImageRec& Monitor, int Y) { PutRow(EImg.Data[Y - 1], Monitor, Y); }
 
+// From the screen as it stands: for each step k of `steps`, `copy` lays
+// step k's column or row of EImg over it, then it is painted.
+void Over(int steps, void (*copy)(TConsoleImageRec& Monitor, int k)) {
+    TConsoleImageRec Monitor;
+    kcrt::SaveScreen(Monitor);
+    for (int k = 1; k <= steps; ++k) {
+        copy(Monitor, k);
+        Step(Monitor);
+    }
+}
+
 }  // namespace
 
 void OverRight() {
-    TConsoleImageRec Monitor;
-    kcrt::SaveScreen(Monitor);
-    for (int k = 1; k <= kCols; ++k) {
-        CopyColumn(Monitor, k);
-        Step(Monitor);
-    }
+    Over(kCols, [](TConsoleImageRec& Monitor, int k) { CopyColumn(Monitor, k); });
 }
 
 void OverLeft() {
-    TConsoleImageRec Monitor;
-    kcrt::SaveScreen(Monitor);
-    for (int k = 1; k <= kCols; ++k) {
-        CopyColumn(Monitor, kCols + 1 - k);
-        Step(Monitor);
-    }
+    Over(kCols, [](TConsoleImageRec& Monitor, int k) { CopyColumn(Monitor, kCols + 1 - k); });
 }
 
 void OverDown() {
-    TConsoleImageRec Monitor;
-    kcrt::SaveScreen(Monitor);
-    for (int k = 1; k <= kRows; ++k) {
-        CopyRow(Monitor, k);
-        Step(Monitor);
-    }
+    Over(kRows, [](TConsoleImageRec& Monitor, int k) { CopyRow(Monitor, k); });
 }
 
 void OverUp() {
-    TConsoleImageRec Monitor;
-    kcrt::SaveScreen(Monitor);
-    for (int k = 1; k <= kRows; ++k) {
-        CopyRow(Monitor, kRows + 1 - k);
-        Step(Monitor);
-    }
+    Over(kRows, [](TConsoleImageRec& Monitor, int k) { CopyRow(Monitor, kRows + 1 - k); });
 }
 
 void SlideUp() {
