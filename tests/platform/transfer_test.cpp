@@ -104,7 +104,9 @@ TEST(PosixPortWrite, NonBlockingPipeReadSlowlyGetsEveryByte) {
     EXPECT_TRUE(WaitChild(pid, &status, &ended, [&] { return IsPoll(BlockedIn(pid, nullptr)); }));
     const std::string got = ReadSlowly(p[0], 100);
     ::close(p[0]);
-    if (!ended) ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    if (!ended) {
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(got.size(), screen.size());
     EXPECT_TRUE(got == screen);
@@ -144,7 +146,9 @@ TEST(PosixPortWrite, SignalDuringABlockedWriteLosesNothing) {
     if (!ended) ::kill(pid, SIGUSR1);
     const std::string got = ReadSlowly(p[0], 1000);
     ::close(p[0]);
-    if (!ended) ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    if (!ended) {
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(got.size(), fill.size() + screen.size());
     EXPECT_TRUE(got == fill + screen);
