@@ -3,8 +3,8 @@
 // usage text, the bell and the run-time error report go through).
 //
 // Nothing here runs from a static initialiser: main() calls
-// TerminalStartup() first, so a test binary never touches its terminal
-// unless a test asks.
+// CatchStopSignals() and TerminalStartup() first, so a test binary never
+// touches its terminal or its signals unless a test asks.
 #pragma once
 
 #include <cstdint>
