@@ -8,8 +8,8 @@
 // back when it is destroyed.
 //
 // Nothing here runs from a static initialiser: main() calls
-// TerminalStartup() first, so a test binary never touches its terminal
-// unless a test asks.
+// CatchStopSignals() and TerminalStartup() first, so a test binary never
+// touches its terminal or its signals unless a test asks.
 #pragma once
 
 #include <cstdint>

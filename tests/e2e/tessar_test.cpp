@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -305,6 +306,59 @@ TEST(Process, FirstMatrixRainsTheSameEveryRun) {
     EXPECT_EQ(again.status, 0);
     EXPECT_GT(first.out.size(), 10000u);
     EXPECT_EQ(first.out, again.out);
+}
+
+// Standard output a non-blocking pipe (a state another program sharing it can
+// leave) that is read slowly: every byte still arrives, as into a file.
+TEST(Process, NonBlockingOutputReadSlowlyLosesNothing) {
+    const std::vector<std::string> args = {
+        kExamples + "/sunset.ans", kExamples + "/night.ans", "first", "last", "re0", "overright"};
+    const std::string whole = RunToFile(args).out;
+    ASSERT_GT(whole.size(), 100000u);
+    int p[2];
+    ASSERT_EQ(::pipe(p), 0);
+    ::fcntl(p[1], F_SETPIPE_SZ, 4096);  // one page: the program fills it many times over
+    const std::vector<std::string> cmd = Command(args);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int in = ::open("/dev/null", O_RDONLY);
+        if (in < 0 || ::dup2(in, 0) < 0 || ::dup2(p[1], 1) < 0) _exit(125);
+        ::close(p[0]);
+        ::close(p[1]);
+        ::fcntl(1, F_SETFL, ::fcntl(1, F_GETFL) | O_NONBLOCK);
+        Exec(cmd, false);
+    }
+    ::close(p[1]);
+    // Nothing is read before the program has met the full pipe and waits for
+    // it (what the system shows of a process run through an emulator is the
+    // emulator's, so there the reading starts at once).
+    if (std::string(TESSAR_EMULATOR).empty()) {
+        bool waits = false;
+        for (int i = 0; i < 20000 && !waits; ++i) {
+            const std::string call = ReadAll("/proc/" + std::to_string(pid) + "/syscall");
+            const long nr = call.empty() || call.compare(0, 7, "running") == 0 ? -1 : std::atol(call.c_str());
+#ifdef SYS_poll
+            waits = nr == SYS_poll;
+#endif
+            waits = waits || nr == SYS_ppoll;
+            if (!waits) ::poll(nullptr, 0, 1);
+        }
+        EXPECT_TRUE(waits) << "the program never waited for the pipe";
+    }
+    std::string got;
+    char piece[100];
+    for (;;) {
+        ssize_t n = ::read(p[0], piece, sizeof piece);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got.append(piece, static_cast<std::size_t>(n));
+    }
+    ::close(p[0]);
+    int wstatus = 0;
+    ASSERT_EQ(::waitpid(pid, &wstatus, 0), pid);
+    EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << wstatus;
+    EXPECT_EQ(got.size(), whole.size());
+    EXPECT_TRUE(got == whole);
 }
 
 // ---- Stopped from outside ----------------------------------------------------

@@ -40,6 +40,12 @@ long BlockedIn(pid_t pid, long* first_arg) {
     return nr;
 }
 
+// Whether this test can see the child's system calls: not through an
+// emulator, whose own calls are all the system shows.
+bool SeesSystemCalls() {
+    return std::string(TESSAR_EMULATOR).empty() && !test_support::ReadAll("/proc/self/syscall").empty();
+}
+
 bool IsPoll(long nr) {
 #ifdef SYS_poll
     if (nr == SYS_poll) return true;
@@ -101,10 +107,14 @@ TEST(PosixPortWrite, NonBlockingPipeReadSlowlyGetsEveryByte) {
     // Nothing is read before the writer has met the full pipe and waits.
     int status = 0;
     bool ended = false;
-    EXPECT_TRUE(WaitChild(pid, &status, &ended, [&] { return IsPoll(BlockedIn(pid, nullptr)); }));
+    if (SeesSystemCalls()) {
+        EXPECT_TRUE(WaitChild(pid, &status, &ended, [&] { return IsPoll(BlockedIn(pid, nullptr)); }));
+    }
     const std::string got = ReadSlowly(p[0], 100);
     ::close(p[0]);
-    if (!ended) ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    if (!ended) {
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(got.size(), screen.size());
     EXPECT_TRUE(got == screen);
@@ -114,6 +124,7 @@ volatile sig_atomic_t g_interrupted = 0;
 void NoteInterrupt(int) { g_interrupted = 1; }
 
 TEST(PosixPortWrite, SignalDuringABlockedWriteLosesNothing) {
+    if (!SeesSystemCalls()) GTEST_SKIP() << "the child's system calls cannot be seen here";
     int p[2];
     int capacity = 0;
     ASSERT_TRUE(SmallPipe(p, &capacity));
@@ -144,7 +155,9 @@ TEST(PosixPortWrite, SignalDuringABlockedWriteLosesNothing) {
     if (!ended) ::kill(pid, SIGUSR1);
     const std::string got = ReadSlowly(p[0], 1000);
     ::close(p[0]);
-    if (!ended) ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    if (!ended) {
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(got.size(), fill.size() + screen.size());
     EXPECT_TRUE(got == fill + screen);
