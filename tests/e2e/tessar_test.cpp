@@ -712,7 +712,9 @@ TEST(Emulator, TmuxShowsTallAndControlBytePicturesCellByCell) {
                                   << " for " << int(w.attr) << " " << int(w.ch);
             }
         }
-        if (std::string(name).find("blademaster") != std::string::npos) EXPECT_GT(controls, 100);
+        if (std::string(name).find("blademaster") != std::string::npos) {
+            EXPECT_GT(controls, 100);
+        }
     }
 }
 
