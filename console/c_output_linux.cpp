@@ -13,8 +13,9 @@ namespace {
 constexpr char kEsc = '\x1b';
 
 // Rows and columns the writer assumes whatever the terminal's size.
-constexpr int kCols = 80;
-constexpr int kRows = 25;
+using c_types::kImageCols;
+using c_types::kImageRows;
+using c_types::kShownRows;
 
 // The byte painted for each character of an image. A picture's bytes are
 // outside input: a control byte sent raw would act on the terminal (drop or
@@ -65,8 +66,8 @@ TOutputLinux::TOutputLinux(bool A) {
     OutBufPos = 0;
     FTextAttr = 7;  // what ESC "[0m" below leaves; nothing is sent for it
     FWinTop = 1;
-    FWinBot = kRows;
-    ScreenSize = kRows;
+    FWinBot = kShownRows;
+    ScreenSize = kShownRows;
     FSetH = '|';
     RawWriteStr("\x1b(U\x1b[0m"_ss);
     ClearScreen();
@@ -208,9 +209,9 @@ void TOutputLinux::SetTextAttr(std::uint8_t Attr) {
 void TOutputLinux::GotoXY(std::uint8_t X, std::uint8_t Y) {
     // The bounds are the assumed 80 x 25, not ScreenSize or the window.
     if (Y < 1) Y = 1;
-    if (Y > kRows) Y = kRows;
+    if (Y > kShownRows) Y = kShownRows;
     if (X < 1) X = 1;
-    if (X > kCols) X = kCols;
+    if (X > kImageCols) X = kImageCols;
     BufAdd(Csi(Y, ';', X, 'H'));
     BufFlush();
     FWhereX = X;
@@ -243,7 +244,7 @@ void TOutputLinux::WriteChar(char Ch) {
                 cell.Attributes = FTextAttr;
                 cell.UnicodeChar = Ch;
             }
-            if (FWhereX < kCols) {
+            if (FWhereX < kImageCols) {
                 ++FWhereX;
             } else {
                 // The copy never scrolls: at the window's last row the
@@ -285,14 +286,14 @@ void TOutputLinux::WriteXY(std::uint8_t X, std::uint8_t Y, std::uint8_t A, const
 void TOutputLinux::ClearScreen() {
     BufFlush();
     c_types::TCharInfo fill{FTextAttr, ' '};
-    if (FWinTop == 1 && FWinBot == kRows) {
+    if (FWinTop == 1 && FWinBot == kShownRows) {
         BufAdd(Csi("2J"));
         for (auto& row : Buffer.Data)
             for (auto& cell : row) cell = fill;
     } else {
         for (int r = FWinTop; r <= FWinBot; ++r) {
             BufAdd(Csi(r, ";1H", kEsc, "[K"));
-            if (r >= 1 && r <= 50)
+            if (r >= 1 && r <= kImageRows)
                 for (auto& cell : Buffer.Data[r - 1]) cell = fill;
         }
     }
@@ -314,8 +315,8 @@ void TOutputLinux::SetScreenSize(std::uint8_t Mode) {
     FWinBot = Mode;
     ScreenSize = Mode;
     BufFlush();
-    RawWriteStr(ShortString(Csi("8;", Mode, ';', kCols, 't')));
-    SetWindow(1, 1, kCols, Mode, false);
+    RawWriteStr(ShortString(Csi("8;", Mode, ';', kImageCols, 't')));
+    SetWindow(1, 1, kImageCols, Mode, false);
 }
 
 void TOutputLinux::SetWindowTitle(const ShortString& Str) { (void)Str; }
@@ -334,11 +335,11 @@ std::uint8_t TOutputLinux::ReadAttrXY(std::uint8_t X, std::uint8_t Y) const {
 
 void TOutputLinux::GetScreenImage(c_types::TConsoleImageRec& Image) const {
     std::memset(&Image, 0, sizeof Image);
-    std::memcpy(Image.Data, Buffer.Data, sizeof(c_types::TConsoleLineRec) * kRows);
+    std::memcpy(Image.Data, Buffer.Data, sizeof(c_types::TConsoleLineRec) * kShownRows);
 }
 
 void TOutputLinux::PutScreenImage(c_types::TConsoleImageRec Image) {
-    for (int y = 1; y <= kRows; ++y) {
+    for (int y = 1; y <= kShownRows; ++y) {
         GotoXY(1, static_cast<std::uint8_t>(y));  // flushes the row before
         const c_types::TConsoleLineRec& row = Image.Data[y - 1];
         std::memcpy(Buffer.Data[y - 1], row, sizeof row);

@@ -173,7 +173,9 @@ private:
     // Writes the SGR sequence for `Attr` into `out` (kMaxSgr bytes of room);
     // returns its length, 0 when `Attr` is the current attribute.
     int BuildSgr(std::uint8_t Attr, char* out) const;
-    bool InCopy(int X, int Y) const { return X >= 1 && X <= 80 && Y >= 1 && Y <= 50; }
+    bool InCopy(int X, int Y) const {
+        return X >= 1 && X <= c_types::kImageCols && Y >= 1 && Y <= c_types::kImageRows;
+    }
 };
 
 }  // namespace c_output_linux

@@ -12,8 +12,8 @@ namespace c_output_linux {
 
 namespace {
 
-constexpr std::int64_t kCols = 80;
-constexpr std::int64_t kRows = 50;
+constexpr std::int64_t kCols = c_types::kImageCols;
+constexpr std::int64_t kRows = c_types::kImageRows;
 constexpr std::int64_t kCells = kCols * kRows;
 
 // The cell with number `n`, or null outside the image.

@@ -8,13 +8,19 @@
 
 namespace c_types {
 
+// The geometry every unit works in: an image is 80 columns by 50 rows, of
+// which rows 1 to 25 are the screen (the console always assumes 80 x 25).
+inline constexpr int kImageCols = 80;
+inline constexpr int kImageRows = 50;
+inline constexpr int kShownRows = 25;
+
 struct TCharInfo {
     std::uint8_t Attributes;  // background * 16 + foreground, bit 7 blink
     char UnicodeChar;         // one 8-bit character, sent to the terminal unchanged
 };
 
-using TConsoleLineRec = TCharInfo[80];
-using TConsoleScreenRec = TConsoleLineRec[50];
+using TConsoleLineRec = TCharInfo[kImageCols];
+using TConsoleScreenRec = TConsoleLineRec[kImageRows];
 
 struct TConsoleImageRec {
     TConsoleScreenRec Data;

@@ -40,7 +40,7 @@ constexpr TConTheme kDefaultTheme = {
     .GetStrFG = 7,
     .GetStrCh = 179,
     .HelpX = 5,
-    .HelpY = 25,
+    .HelpY = c_types::kShownRows,
     .HelpSize = 79,
     .HelpColor = 15,
     .CLo = 112,
@@ -53,7 +53,9 @@ constexpr TConTheme kDefaultTheme = {
 };
 
 // Cells the facade reads and writes directly: the shown 80 x 25.
-bool OnScreen(std::uint8_t x, std::uint8_t y) { return x >= 1 && x <= 80 && y >= 1 && y <= 25; }
+bool OnScreen(std::uint8_t x, std::uint8_t y) {
+    return x >= 1 && x <= c_types::kImageCols && y >= 1 && y <= c_types::kShownRows;
+}
 
 }  // namespace
 

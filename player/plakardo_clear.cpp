@@ -2,6 +2,7 @@
 // written straight through kcrt, so each write shows at once.
 #include <cstdint>
 
+#include "c_types.hpp"
 #include "kcrt.hpp"
 #include "kstrings.hpp"
 #include "plakardo.hpp"
@@ -11,8 +12,8 @@ namespace PLAKARDO {
 
 namespace {
 
-constexpr int kCols = 80;
-constexpr int kRows = 25;
+constexpr int kCols = c_types::kImageCols;
+constexpr int kRows = c_types::kShownRows;
 
 void Blank(int X, int Y) {
     kcrt::WriteXY(static_cast<std::uint8_t>(X), static_cast<std::uint8_t>(Y), 0, " "_ss);
@@ -46,13 +47,15 @@ void ClsQuarters() {
         for (int Y = Y1; Y <= Y2; ++Y)
             kcrt::WriteXY(static_cast<std::uint8_t>(X), static_cast<std::uint8_t>(Y), 0, half);
     };
-    block(1, 1, 12);
+    constexpr int kRight = kCols / 2 + 1;
+    constexpr int kLower = kRows / 2 + 1;
+    block(1, 1, kLower - 1);
     Wait();
-    block(41, 13, 25);
+    block(kRight, kLower, kRows);
     Wait();
-    block(41, 1, 12);
+    block(kRight, 1, kLower - 1);
     Wait();
-    block(1, 13, 25);
+    block(1, kLower, kRows);
 }
 
 void Clear1Char() {

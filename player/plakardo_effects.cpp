@@ -15,8 +15,8 @@ using c_types::TConsoleImageRec;
 
 namespace {
 
-constexpr int kCols = 80;
-constexpr int kRows = 25;
+constexpr int kCols = c_types::kImageCols;
+constexpr int kRows = c_types::kShownRows;
 
 void Step(const TConsoleImageRec& Monitor) {
     Wait();
