@@ -309,33 +309,28 @@ bool File::Eof() {
 }
 
 void File::BlockRead(void* buf, std::int32_t count, std::int32_t* result) {
-    if (result) *result = 0;
-    if (Pending()) return;
-    if (fd_ < 0) return SetResult(kNotOpen);
-    if (access_ == 1) return SetResult(kNotOpenForInput);
-    if (count <= 0) return;
-
-    const std::size_t want = static_cast<std::size_t>(count) * static_cast<std::size_t>(rec_size_);
-    const Transfer t = ReadFully(fd_, buf, want);
-    const std::int32_t whole = static_cast<std::int32_t>(t.done / static_cast<std::size_t>(rec_size_));
-    if (result) *result = whole;
-    if (t.error != 0) return Fail(t.error, Op::kRead);
-    if (!result && whole < count) SetResult(kReadError);
+    Move(buf, count, result, false);
 }
 
 void File::BlockWrite(const void* buf, std::int32_t count, std::int32_t* result) {
+    // Move only writes from the buffer here; it never writes into it.
+    Move(const_cast<void*>(buf), count, result, true);
+}
+
+void File::Move(void* buf, std::int32_t count, std::int32_t* result, bool write) {
+    const bool read = !write;
     if (result) *result = 0;
     if (Pending()) return;
     if (fd_ < 0) return SetResult(kNotOpen);
-    if (access_ == 0) return SetResult(kNotOpenForOutput);
+    if (access_ == (read ? 1 : 0)) return SetResult(read ? kNotOpenForInput : kNotOpenForOutput);
     if (count <= 0) return;
 
     const std::size_t want = static_cast<std::size_t>(count) * static_cast<std::size_t>(rec_size_);
-    const Transfer t = WriteFully(fd_, buf, want);
+    const Transfer t = read ? ReadFully(fd_, buf, want) : WriteFully(fd_, buf, want);
     const std::int32_t whole = static_cast<std::int32_t>(t.done / static_cast<std::size_t>(rec_size_));
     if (result) *result = whole;
-    if (t.error != 0) return Fail(t.error, Op::kWrite);
-    if (!result && whole < count) SetResult(kWriteError);
+    if (t.error != 0) return Fail(t.error, read ? Op::kRead : Op::kWrite);
+    if (!result && whole < count) SetResult(read ? kReadError : kWriteError);
 }
 
 bool CanOpenFile(const ShortString& path) {

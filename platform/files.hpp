@@ -108,6 +108,8 @@ private:
     int access_ = 0;  // 0 read only, 1 write only, 2 read and write
 
     void Open(int rec_size, bool create, std::uint8_t mode, bool no_wait);
+    // BlockRead (write false) or BlockWrite (write true).
+    void Move(void* buf, std::int32_t count, std::int32_t* result, bool write);
 };
 
 // Whether a path can be opened as an existing file, asked without side
