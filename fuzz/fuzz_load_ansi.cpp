@@ -7,28 +7,12 @@
 #include <cstring>
 #include <string_view>
 
-#include "c_output.hpp"
 #include "c_types.hpp"
-#include "kcrt.hpp"
 #include "plakardo.hpp"
-#include "term_port.hpp"
-
-namespace {
-
-void SetUpOnce() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    static platform::NullPort port;  // takes every byte, never has input
-    static platform::ScopedPort scoped(port);
-    kcrt::Initialize();
-    kcrt::Screen = new c_output::TOutput(true);
-}
-
-}  // namespace
+#include "quiet_console.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    SetUpOnce();
+    fuzz_support::QuietConsole();
     static c_types::TConsoleImageRec img;
     std::memset(&img, 0, sizeof img);
     constexpr std::uint8_t kMark = 0xA5;
@@ -36,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int x = 0;
     int y = 0;
     PLAKARDO::LoadAnsiData(std::string_view(reinterpret_cast<const char*>(data), size), img, &x, &y);
-    if (x < 1 || x > 80 || y < 1 || y > 50) std::abort();
+    if (x < 1 || x > c_types::kImageCols || y < 1 || y > c_types::kImageRows) std::abort();
     const std::uint8_t* tail = &img.WhereX;
     for (int i = 0; i < 7; ++i)
         if (tail[i] != kMark) std::abort();

@@ -23,12 +23,10 @@
 #include <string>
 #include <string_view>
 
-#include "c_output.hpp"
 #include "c_types.hpp"
-#include "kcrt.hpp"
 #include "plakardo.hpp"
+#include "quiet_console.hpp"
 #include "short_string.hpp"
-#include "term_port.hpp"
 
 namespace {
 
@@ -46,10 +44,7 @@ void SetUpOnce() {
     static bool done = false;
     if (done) return;
     done = true;
-    static platform::NullPort port;  // takes every byte, never has input
-    static platform::ScopedPort scoped(port);
-    kcrt::Initialize();
-    kcrt::Screen = new c_output::TOutput(true);
+    fuzz_support::QuietConsole();
 
     const char* dir = std::getenv("TMPDIR");
     std::string name = std::string(dir && *dir ? dir : "/tmp") + "/tessar_fuzz_load_XXXXXX";
