@@ -74,7 +74,7 @@ TEST_P(WriteXYPipeTable, CellsAttributesAndStateAfter) {
     w->WriteXYPipe(10, 3, c.attr, c.pad, S(c.text));
 
     term_model::Terminal term(c.attr, 5, 7);
-    term.Run(port.Output());
+    term.Feed(port.Output());
     ASSERT_EQ(term.Error(), "");
     const std::string want = SpanText(c.cells);
     EXPECT_EQ(term.DrawnRun(10, 3), static_cast<int>(want.size()));
@@ -182,7 +182,7 @@ TEST_P(WritePipeTable, CellsAttributesAndStateAfter) {
     w->WritePipe(S(c.text));
 
     term_model::Terminal term(c.attr, 3, 2);
-    term.Run(port.Output());
+    term.Feed(port.Output());
     ASSERT_EQ(term.Error(), "");
     const std::string want = SpanText(c.cells);
     const int n = static_cast<int>(want.size());

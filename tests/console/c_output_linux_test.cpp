@@ -14,6 +14,7 @@
 #include "c_types.hpp"
 #include "console_fixture.hpp"
 #include "pty.hpp"
+#include "term_model.hpp"
 #include "term_port.hpp"
 
 namespace {
@@ -22,6 +23,7 @@ using c_output::TOutput;
 using c_types::TConsoleImageRec;
 using platform::RecordingPort;
 using platform::ScopedPort;
+using term_model::Terminal;
 using Chunks = std::vector<std::string>;
 
 static_assert(std::is_final_v<TOutput>);
@@ -31,108 +33,9 @@ const std::string E = "\x1b";
 
 std::string Goto(int y, int x) { return E + "[" + std::to_string(y) + ";" + std::to_string(x) + "H"; }
 
-// ---------------------------------------------------------------- a small terminal model
-
-// ANSI colour number to PC colour number, written out on its own (not from
-// the writer's table).
-const int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// The attribute a terminal shows, split the way SGR sees it.
-struct Sgr {
-    bool bold = false;
-    int fg = 7;  // PC colour 0..7
-    bool blink = false;
-    int bg = 0;
-
-    static Sgr From(int attr) {
-        Sgr s;
-        s.fg = attr & 7;
-        s.bold = (attr & 8) != 0;
-        s.bg = (attr >> 4) & 7;
-        s.blink = (attr & 0x80) != 0;
-        return s;
-    }
-    int Attr() const { return (blink ? 0x80 : 0) | bg << 4 | (bold ? 8 : 0) | fg; }
-
-    // Applies the parameter list of one SGR sequence; false for a code the
-    // writer must never send or a malformed list.
-    bool Apply(const std::string& params) {
-        std::vector<std::string> codes;
-        std::string cur;
-        for (char c : params) {
-            if (c == ';') {
-                codes.push_back(cur);
-                cur.clear();
-            } else {
-                if (c < '0' || c > '9') return false;
-                cur += c;
-            }
-        }
-        codes.push_back(cur);
-        for (const std::string& code : codes) {
-            if (code.empty() || code == "0") {
-                *this = Sgr{};
-            } else if (code == "1") {
-                bold = true;
-            } else if (code == "5") {
-                blink = true;
-            } else if (code.size() == 2 && code[0] == '3' && code[1] <= '7') {
-                fg = kAnsiToPc[code[1] - '0'];
-            } else if (code.size() == 2 && code[0] == '4' && code[1] <= '7') {
-                bg = kAnsiToPc[code[1] - '0'];
-            } else {
-                return false;
-            }
-        }
-        return true;
-    }
-};
-
-// Replays a stream of cursor moves, SGR sequences and character bytes (no
-// ESC among the characters) onto an 80 x 25 screen.
-struct Screen {
-    TConsoleImageRec cells{};
-    int x = 1, y = 1;
-    Sgr attr;
-    int sgr_count = 0;
-    std::string error;
-
-    void Run(const std::string& s) {
-        for (std::size_t i = 0; i < s.size() && error.empty(); ++i) {
-            if (s[i] != '\x1b') {
-                if (x < 1 || x > 80 || y < 1 || y > 25) {
-                    error = "character outside the screen";
-                    return;
-                }
-                cells.Data[y - 1][x - 1] = {static_cast<std::uint8_t>(attr.Attr()), s[i]};
-                ++x;
-                continue;
-            }
-            if (i + 1 >= s.size() || s[i + 1] != '[') {
-                error = "bare ESC";
-                return;
-            }
-            std::size_t j = i + 2;
-            while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';')) ++j;
-            if (j >= s.size()) {
-                error = "unterminated sequence";
-                return;
-            }
-            std::string params = s.substr(i + 2, j - i - 2);
-            if (s[j] == 'm') {
-                ++sgr_count;
-                if (!attr.Apply(params)) error = "bad SGR " + params;
-            } else if (s[j] == 'H') {
-                std::size_t semi = params.find(';');
-                y = std::stoi(params.substr(0, semi));
-                x = std::stoi(params.substr(semi + 1));
-            } else {
-                error = "unexpected final byte";
-            }
-            i = j;
-        }
-    }
-};
+// The screen images place every row with a cursor move: a character past
+// the last column would be a fault.
+constexpr term_model::Options kPlacesEveryRow{.scroll = false, .autowrap = false};
 
 // The writes a 1024-byte buffer makes of `stream` when it is also flushed
 // right after each of the given end positions.
@@ -334,9 +237,12 @@ TEST_F(OutputTest, AttrToAnsiTakesEveryAttributeToEveryOther) {
                 EXPECT_EQ(seq, "") << from;
                 continue;
             }
+            // One SGR sequence and nothing else, taking the terminal there.
             bool framed = seq.size() >= 3 && seq.compare(0, 2, E + "[") == 0 && seq.back() == 'm';
-            Sgr term = Sgr::From(from);
-            bool ok = framed && term.Apply(seq.substr(2, seq.size() - 3)) && term.Attr() == to;
+            Terminal term(from, 1, 1);
+            term.Feed(seq);
+            bool ok = framed && term.Error().empty() && term.Sequences('m') == 1 && term.DrawnCount() == 0 &&
+                      term.Attr() == to;
             if (!ok) ++failures;
             EXPECT_TRUE(ok) << std::hex << from << " -> " << to << ": " << seq.substr(1);
         }
@@ -715,17 +621,16 @@ TEST_F(OutputTest, PutScreenImageSendsControlCharactersAsBlanks) {
         }
     w->PutScreenImage(img);
 
-    Screen screen;
-    screen.Run(port.Output());
-    ASSERT_EQ(screen.error, "");
+    Terminal screen(7, 1, 1, kPlacesEveryRow);
+    screen.Feed(port.Output());
+    ASSERT_EQ(screen.Error(), "");
     for (int y = 1; y <= 25; ++y)
         for (int x = 1; x <= 80; ++x) {
             const c_types::TCharInfo& cell = img.Data[y - 1][x - 1];
             const int c = static_cast<unsigned char>(cell.UnicodeChar);
             const char sent = c < 32 || c == 127 ? ' ' : cell.UnicodeChar;
-            EXPECT_EQ(screen.cells.Data[y - 1][x - 1].UnicodeChar, sent)
-                << "char " << c << " at " << x << "," << y;
-            EXPECT_EQ(screen.cells.Data[y - 1][x - 1].Attributes, cell.Attributes) << x << "," << y;
+            EXPECT_EQ(static_cast<char>(screen.At(x, y).ch), sent) << "char " << c << " at " << x << "," << y;
+            EXPECT_EQ(screen.At(x, y).attr, cell.Attributes) << x << "," << y;
             EXPECT_EQ(w->ReadCharXY(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)),
                       cell.UnicodeChar);
         }
@@ -779,12 +684,11 @@ TEST_F(OutputTest, PutScreenImageOfRowsOver1024BytesAddsBufferWrites) {
     w->PutScreenImage(img);
 
     std::string out = port.Output();
-    Screen screen;
-    screen.attr = Sgr::From(0x1E);
-    screen.Run(out);
-    ASSERT_EQ(screen.error, "");
-    EXPECT_EQ(std::memcmp(screen.cells.Data, img.Data, 25 * sizeof(c_types::TConsoleLineRec)), 0);
-    EXPECT_EQ(screen.sgr_count, 25 * 80 - 1);  // the first cell needs none
+    Terminal screen(0x1E, 1, 1, kPlacesEveryRow);
+    screen.Feed(out);
+    ASSERT_EQ(screen.Error(), "");
+    EXPECT_TRUE(screen.Shows(img));
+    EXPECT_EQ(screen.Sequences('m'), 25 * 80 - 1);  // the first cell needs none
 
     // Flushes: after each row's cursor move, every 1024 bytes, and at the end.
     std::vector<std::size_t> moves;
@@ -807,10 +711,10 @@ TEST_F(OutputTest, CapturedScreenRepaintsTheSameAndLeavesTheCopy) {
     TConsoleImageRec b;
     w->GetScreenImage(b);
     EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
-    Screen screen;
-    screen.Run(port.Output());
-    ASSERT_EQ(screen.error, "");
-    EXPECT_EQ(std::memcmp(screen.cells.Data, a.Data, 25 * sizeof(c_types::TConsoleLineRec)), 0);
+    Terminal screen(7, 1, 1, kPlacesEveryRow);
+    screen.Feed(port.Output());
+    ASSERT_EQ(screen.Error(), "");
+    EXPECT_TRUE(screen.Shows(a));
 }
 
 }  // namespace

@@ -274,7 +274,7 @@ TEST_P(KcrtXYTable, CellsAttributesAndStateAfter) {
     Start(0x1F, 5, 7);
     kcrt::WriteXYPipe(10, 3, static_cast<std::uint8_t>(c.attr), S(c.text));
     term_model::Terminal term(0x1F, 5, 7);
-    term.Run(port.Output());
+    term.Feed(port.Output());
     ExpectCells(term, 10, 3, c.cells);
     EXPECT_EQ(kcrt::GetTextAttr(), 0x1F);
     EXPECT_EQ(term.Attr(), 0x1F);
@@ -297,7 +297,8 @@ TEST_F(KcrtPipeTest, DisplayCodesActInTheMiddleOfTheText) {
     Start(7, 5, 7);
     kcrt::WriteXYPipe(10, 3, 7, "a|CRb"_ss);
     term_model::Terminal term(7, 5, 7);
-    term.Run(port.Output());
+    term.Feed(port.Output());
+    ASSERT_EQ(term.Error(), "");
     EXPECT_EQ(term.At(10, 3).ch, 'a');
     EXPECT_EQ(term.At(1, 4).ch, 'b');
     EXPECT_EQ(kcrt::Screen->Buffer.Data[3][0].UnicodeChar, 'b');
@@ -309,7 +310,8 @@ TEST_F(KcrtPipeTest, WriteXYPipeRunsA255CharacterText) {
     Start(7, 1, 1);
     kcrt::WriteXYPipe(1, 1, 7, S(std::string(255, 'a')));
     term_model::Terminal term(7, 1, 1);
-    term.Run(port.Output());
+    term.Feed(port.Output());
+    ASSERT_EQ(term.Error(), "");
     EXPECT_EQ(term.DrawnRun(1, 1), 255);
 }
 
@@ -338,7 +340,7 @@ TEST_P(KcrtFieldTable, CellsAttributesAndStateAfter) {
     Start(0x1F, 5, 7);
     kcrt::WriteXYPipe(10, 3, 7, static_cast<std::uint8_t>(c.len), S(c.text));
     term_model::Terminal term(0x1F, 5, 7);
-    term.Run(port.Output());
+    term.Feed(port.Output());
     ExpectCells(term, 10, 3, c.cells);
     EXPECT_EQ(kcrt::GetTextAttr(), 0x1F);
     EXPECT_EQ(kcrt::WhereX(), 5);
@@ -356,7 +358,7 @@ TEST_F(KcrtPipeTest, WritePipeStartsIn7AndStaysInPlace) {
     Start(0x1F, 5, 5);
     kcrt::WritePipe("a|14b"_ss);
     term_model::Terminal term(0x1F, 5, 5);
-    term.Run(port.Output());
+    term.Feed(port.Output());
     ExpectCells(term, 5, 5, {{"a", 0x07}, {"b", 0x0E}});
     EXPECT_EQ(kcrt::GetTextAttr(), 0x1F);
     EXPECT_EQ(kcrt::WhereX(), 5);
@@ -395,7 +397,7 @@ TEST_P(CenterTable, StartColumnAndCells) {
     ASSERT_FALSE(port.Chunks().empty());
     EXPECT_EQ(port.Chunks()[0], Goto(10, c.column));
     term_model::Terminal term(0x1F, 5, 7);
-    term.Run(port.Output());
+    term.Feed(port.Output());
     ASSERT_EQ(term.Error(), "");
     const std::string want = SpanText(c.cells);
     const int n = static_cast<int>(want.size());

@@ -268,9 +268,7 @@ TEST(Process, PlaysPicturesAndRestoresTheTerminal) {
     EXPECT_EQ(r.err, "");
     ASSERT_EQ(r.out.compare(0, kPrepare.size() + kStart.size(), kPrepare + kStart), 0);
     // The terminal ends showing the last picture loaded.
-    TermModel m;
-    m.Feed(r.out);
-    EXPECT_TRUE(m.Shows(LoadedAs(c)));
+    EXPECT_TRUE(Replay(r.out).Shows(LoadedAs(c)));
 }
 
 TEST(Process, ReadOnlyPictureLoads) {
@@ -279,9 +277,7 @@ TEST(Process, ReadOnlyPictureLoads) {
     Result r = RunInPty({pic, "first"}, /*ordinary_user=*/true);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    TermModel m;
-    m.Feed(r.out);
-    EXPECT_TRUE(m.Shows(LoadedAs(pic)));
+    EXPECT_TRUE(Replay(r.out).Shows(LoadedAs(pic)));
     EXPECT_TRUE(SameSettings(r.before, r.after));
 }
 

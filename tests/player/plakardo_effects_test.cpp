@@ -63,27 +63,29 @@ protected:
     const std::vector<std::string>& Chunks() const { return port.rec.Chunks(); }
 
     // The terminal after the chunks [0, upto).
-    TermModel ScreenAt(std::size_t upto) const {
-        TermModel m;
+    Terminal ScreenAt(std::size_t upto) const {
+        Terminal m(kPlayerTerminal);
         for (std::size_t i = 0; i < upto; ++i) m.Feed(Chunks()[i]);
+        EXPECT_EQ(m.Error(), "") << "after " << upto << " writes";
         return m;
     }
-    TermModel Final() const { return ScreenAt(Chunks().size()); }
+    Terminal Final() const { return ScreenAt(Chunks().size()); }
 
     // Calls `check(frame, model)` after every whole-screen paint of the effect.
-    int ForEachPaint(const std::function<void(int, const TermModel&)>& check) const {
-        TermModel m = ScreenAt(start_chunk);
+    int ForEachPaint(const std::function<void(int, const Terminal&)>& check) const {
+        Terminal m = ScreenAt(start_chunk);
         int frame = 0;
         for (std::size_t i = start_chunk; i < Chunks().size(); ++i) {
             m.Feed(Chunks()[i]);
             const std::string& prev = i > 0 ? Chunks()[i - 1] : std::string();
             if (prev.size() >= 7 && prev.compare(prev.size() - 7, 7, "\x1b[25;1H") == 0) check(++frame, m);
         }
+        EXPECT_EQ(m.Error(), "");
         return frame;
     }
 
     // The screen copy the console keeps agrees with the terminal.
-    void ExpectCopyMatches(const TermModel& m) const {
+    void ExpectCopyMatches(const Terminal& m) const {
         TConsoleImageRec copy;
         kcrt::SaveScreen(copy);
         EXPECT_TRUE(m.Shows(copy));
@@ -148,7 +150,7 @@ TEST_P(TransitionTest, EveryFrameAndEveryWait) {
     const TConsoleImageRec& start = t.from_screen ? screen : simg;
     EXPECT_EQ(port.rec.Sleeps(), std::vector<int>(static_cast<std::size_t>(t.steps), 20));
     int bad = 0;
-    const int frames = ForEachPaint([&](int k, const TermModel& m) {
+    const int frames = ForEachPaint([&](int k, const Terminal& m) {
         for (int y = 1; y <= 25; ++y)
             for (int x = 1; x <= 80; ++x) {
                 From f = t.cell(k, x, y);
@@ -160,7 +162,7 @@ TEST_P(TransitionTest, EveryFrameAndEveryWait) {
     EXPECT_EQ(frames, t.steps);
     // Each step changes the picture, waits, then paints: at wait k the screen
     // still shows step k - 1, and the screen from before at the first wait.
-    TermModel m = ScreenAt(start_chunk);
+    Terminal m = ScreenAt(start_chunk);
     std::size_t fed = start_chunk;
     for (std::size_t k = 0; k < port.chunks_at_sleep.size(); ++k) {
         for (; fed < port.chunks_at_sleep[k]; ++fed) m.Feed(Chunks()[fed]);
@@ -175,6 +177,7 @@ TEST_P(TransitionTest, EveryFrameAndEveryWait) {
                     ADD_FAILURE() << t.name << " wait " << k + 1 << " cell (" << x << "," << y << ")";
             }
     }
+    EXPECT_EQ(m.Error(), "");
     ExpectCopyMatches(Final());
     // The effects read the pictures and the delay and change none of them.
     EXPECT_EQ(std::memcmp(&simg, &PLAKARDO::SImg, sizeof simg), 0);
@@ -200,7 +203,7 @@ TEST_F(EffectTest, ControlCharactersOfAPicturePaintAsBlanksAndStayInTheCopy) {
             }
     PLAKARDO::EImg = eimg;
     PLAKARDO::OverDown();
-    const TermModel m = Final();
+    const Terminal m = Final();
     int bad = 0;
     for (int y = 1; y <= 25; ++y)
         for (int x = 1; x <= 80; ++x) {
@@ -238,7 +241,7 @@ TEST_F(EffectTest, OverRightAsFirstWordStartsFromTheClearedScreen) {
     kcrt::Keyboard = PLAKARDO::Key;
     start_chunk = Chunks().size();
     PLAKARDO::OverRight();
-    ForEachPaint([&](int k, const TermModel& m) {
+    ForEachPaint([&](int k, const Terminal& m) {
         if (k == 40) {
             EXPECT_EQ(m.At(40, 1), CellOf(PLAKARDO::EImg, 40, 1));
             EXPECT_EQ(m.At(41, 1), (Cell{7, ' '}));
@@ -251,7 +254,7 @@ TEST_F(EffectTest, RepeatedOverRightChangesNothingVisible) {
     PLAKARDO::OverRight();
     start_chunk = Chunks().size();
     PLAKARDO::OverRight();
-    ForEachPaint([&](int, const TermModel& m) { EXPECT_TRUE(m.Shows(PLAKARDO::EImg)); });
+    ForEachPaint([&](int, const Terminal& m) { EXPECT_TRUE(m.Shows(PLAKARDO::EImg)); });
 }
 
 TEST_F(EffectTest, DotRepaintPatchesAndPaintsEveryOtherStep) {
@@ -259,8 +262,8 @@ TEST_F(EffectTest, DotRepaintPatchesAndPaintsEveryOtherStep) {
     PLAKARDO::DotRepaint();
     EXPECT_EQ(port.rec.Sleeps(), std::vector<int>(4000, 20));
     int second = 0, other = 0;
-    TermModel last;
-    const int frames = ForEachPaint([&](int, const TermModel& m) { last = m; });
+    Terminal last;
+    const int frames = ForEachPaint([&](int, const Terminal& m) { last = m; });
     EXPECT_EQ(frames, 2000);
     for (int y = 1; y <= 25; ++y)
         for (int x = 1; x <= 80; ++x) {
@@ -327,7 +330,7 @@ TEST_F(EffectTest, DotRepaintCopiesTheDrawnCellAndItsNeighbours) {
     for (int frame = 1; frame <= 5; ++frame) {
         // Paint `frame` follows the wait after patch 2 * frame; the next wait
         // sees it whole.
-        const TermModel m = ScreenAt(port.chunks_at_sleep[static_cast<std::size_t>(2 * frame)]);
+        const Terminal m = ScreenAt(port.chunks_at_sleep[static_cast<std::size_t>(2 * frame)]);
         for (int y = 1; y <= 25; ++y)
             for (int x = 1; x <= 80; ++x) {
                 const bool second = Patched(patches, 2 * frame, x, y);
@@ -342,7 +345,7 @@ TEST_F(EffectTest, DotsClearBlanksTheDrawnCellAndItsNeighbours) {
     const std::vector<std::pair<int, int>> patches = ClockPatches(10);
     int bad = 0;
     for (int k = 1; k <= 10; ++k) {
-        const TermModel m = ScreenAt(port.chunks_at_sleep[static_cast<std::size_t>(k - 1)]);
+        const Terminal m = ScreenAt(port.chunks_at_sleep[static_cast<std::size_t>(k - 1)]);
         for (int y = 1; y <= 25; ++y)
             for (int x = 1; x <= 80; ++x) {
                 const Cell want = Patched(patches, k, x, y) ? Cell{0, ' '} : CellOf(screen, x, y);
@@ -360,7 +363,7 @@ TEST_F(EffectTest, ClsQuartersBlanksQuarterByQuarter) {
     PLAKARDO::ClsQuarters();
     ASSERT_EQ(port.rec.Sleeps(), std::vector<int>(3, 20));
     // The screen at each wait, then at the end: which quarters are blank.
-    auto blank_quarters = [](const TermModel& m) {
+    auto blank_quarters = [](const Terminal& m) {
         std::string s;
         struct {
             int x, y;
@@ -385,13 +388,13 @@ TEST_F(EffectTest, ClsVertLinesEvenColumnsFirstAndCursorStays) {
     start_chunk = Chunks().size();
     PLAKARDO::ClsVertLines();
     ASSERT_EQ(port.rec.Sleeps(), std::vector<int>(2000, 20));
-    TermModel half = ScreenAt(port.chunks_at_sleep[999]);
+    Terminal half = ScreenAt(port.chunks_at_sleep[999]);
     // At the 1000th wait every even column is blank and no odd one.
     for (int x = 1; x <= 80; ++x) {
         bool blank = half.At(x, 12) == kBlank0;
         EXPECT_EQ(blank, x % 2 == 0) << x;
     }
-    TermModel m = Final();
+    Terminal m = Final();
     for (int y = 1; y <= 25; ++y)
         for (int x = 1; x <= 80; ++x) EXPECT_EQ(m.At(x, y), kBlank0);
     EXPECT_EQ(kcrt::WhereX(), 33);
@@ -408,7 +411,7 @@ TEST_F(EffectTest, ClsHorLinesOddRowsThenAClearInTheCurrentAttribute) {
     PLAKARDO::ClsHorLines();
     ASSERT_EQ(port.rec.Sleeps(), std::vector<int>(25, 20));
     for (int k = 1; k <= 25; ++k) {
-        TermModel m = ScreenAt(port.chunks_at_sleep[static_cast<std::size_t>(k - 1)]);
+        Terminal m = ScreenAt(port.chunks_at_sleep[static_cast<std::size_t>(k - 1)]);
         for (int y = 1; y <= 25; ++y) {
             bool blank = m.At(5, y) == kBlank0 && m.At(80, y) == kBlank0;
             EXPECT_EQ(blank, y % 2 == 1 && y <= k) << "wait " << k << " row " << y;
@@ -426,7 +429,7 @@ TEST_F(EffectTest, DotsClearLeavesOnlyBlanksAndOldCells) {
     start_chunk = Chunks().size();
     PLAKARDO::Clear1Char();
     EXPECT_EQ(port.rec.Sleeps(), std::vector<int>(4000, 20));
-    TermModel m = Final();
+    Terminal m = Final();
     int blank = 0;
     for (int y = 1; y <= 25; ++y)
         for (int x = 1; x <= 80; ++x) {
@@ -459,7 +462,7 @@ TEST_F(EffectTest, MatrixRainsStreaksThenClears) {
     const std::uint8_t colours[4] = {8, 3, 7, 15};
     int column = 0, row = 0;
     std::size_t from = start_chunk;
-    TermModel m = ScreenAt(start_chunk);
+    Terminal m = ScreenAt(start_chunk);
     for (int i = 0; i < 800; ++i) {
         std::size_t upto = port.chunks_at_sleep[static_cast<std::size_t>(i)];
         for (std::size_t c = from; c < upto; ++c) {
@@ -481,7 +484,8 @@ TEST_F(EffectTest, MatrixRainsStreaksThenClears) {
         EXPECT_LE(letter.ch, 169) << i;
         EXPECT_EQ(letter.attr & 15, colours[i % 4]) << i;
     }
-    TermModel end = Final();
+    EXPECT_EQ(m.Error(), "");
+    Terminal end = Final();
     for (int y = 1; y <= 25; ++y)
         for (int x = 1; x <= 80; ++x) EXPECT_EQ(end.At(x, y).ch, ' ');
     EXPECT_EQ(kcrt::GetTextAttr() & 15, 15);
@@ -504,7 +508,7 @@ TEST_F(EffectTest, MatrixDrawsColumnRowThenLetters) {
             const int letter = 123 + platform::Random(46) + 1;
             const int y = row + 1 + n > 25 ? 25 : row + 1 + n;
             const int i = streak * 4 + n;
-            const TermModel m = ScreenAt(port.chunks_at_sleep[static_cast<std::size_t>(i)]);
+            const Terminal m = ScreenAt(port.chunks_at_sleep[static_cast<std::size_t>(i)]);
             // The line feed after a letter on row 25 scrolls the terminal up one row.
             const Cell got = m.At(column, y == 25 ? 24 : y);
             if (got.ch != letter && bad++ < 5)

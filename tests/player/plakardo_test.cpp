@@ -95,11 +95,7 @@ protected:
         return PLAKARDO::Main();
     }
 
-    TermModel Screen() const {
-        TermModel m;
-        for (const std::string& c : port.Chunks()) m.Feed(c);
-        return m;
-    }
+    Terminal Screen() const { return Replay(port.Output()); }
     // The waits, in milliseconds, in order.
     const std::vector<int>& Waits() const { return port.Sleeps(); }
 };
@@ -208,7 +204,7 @@ TEST_F(ProgramTest, FirstAndLastPaintThePictures) {
 
 TEST_F(ProgramTest, LastBeforeAnySecondPicturePaintsBlanks) {
     EXPECT_EQ(Run({"a.ans", "last"}), 0);
-    TermModel m = Screen();
+    Terminal m = Screen();
     for (int y = 1; y <= 25; ++y)
         for (int x = 1; x <= 80; ++x) ASSERT_EQ(m.At(x, y), (Cell{0, ' '})) << x << "," << y;
 }
@@ -218,7 +214,7 @@ TEST_F(ProgramTest, LastBeforeAnySecondPicturePaintsBlanks) {
 TEST_F(ProgramTest, PicturesStartAsBlanksOfAttributeZero) {
     Write("skip.ans", "A\x1b[5CB");
     EXPECT_EQ(Run({"skip.ans", "first"}), 0);
-    TermModel m = Screen();
+    Terminal m = Screen();
     for (int y = 1; y <= 25; ++y)
         for (int x = 1; x <= 80; ++x) {
             const Cell want = y == 1 && x == 1   ? Cell{7, 'A'}
@@ -274,7 +270,7 @@ TEST_F(ProgramTest, OverlongArgumentNamesNoPicture) {
     ASSERT_EQ(arg.size(), 271u);
     // As a later argument: not loaded, so the second picture stays blank.
     EXPECT_EQ(Run({"a.ans", arg, "last"}), 0);
-    TermModel m = Screen();
+    Terminal m = Screen();
     for (int y = 1; y <= 25; ++y)
         for (int x = 1; x <= 80; ++x) ASSERT_EQ(m.At(x, y), (Cell{0, ' '})) << x << "," << y;
     // The name cut at 255 bytes is still a picture.
@@ -335,7 +331,7 @@ TEST_F(ProgramTest, EveryWordWaitsAndPaints) {
         EXPECT_EQ(Run({"a.ans", "b.ans", "re20", c.word}), 0);
         std::vector<int> waits(Waits().begin() + static_cast<long>(before), Waits().end());
         EXPECT_EQ(waits, std::vector<int>(static_cast<std::size_t>(c.waits), c.each));
-        TermModel m = Screen();
+        Terminal m = Screen();
         switch (c.end) {
             case kNone:
                 EXPECT_EQ(port.Output(), kStart);

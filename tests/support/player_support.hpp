@@ -1,7 +1,6 @@
 // Shared helpers of the player's tests and the end-to-end tests: a console on
-// the recording port, a small model of the terminal that replays what the
-// console sent, pictures with distinct cells, temporary picture files and
-// directories.
+// the recording port, the terminal model as the player's output needs it,
+// pictures with distinct cells, temporary picture files and directories.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,17 +18,15 @@
 #include "kcrt.hpp"
 #include "plakardo.hpp"
 #include "temp_dir.hpp"
+#include "term_model.hpp"
 #include "term_port.hpp"
 
 namespace player_test {
 
 using c_types::TConsoleImageRec;
 
-struct Cell {
-    std::uint8_t attr = 0;
-    std::uint8_t ch = 0;
-    bool operator==(const Cell&) const = default;
-};
+using term_model::Cell;
+using term_model::Terminal;
 
 inline Cell CellOf(const TConsoleImageRec& img, int x, int y) {
     const c_types::TCharInfo& c = img.Data[y - 1][x - 1];
@@ -57,168 +54,17 @@ inline TConsoleImageRec Pattern(int seed) {
     return img;
 }
 
-// What a terminal shows after the console's bytes: 80 x 25 cells in PC
-// attributes. It knows exactly what the console sends: CSI row;col H, CSI n J,
-// CSI K, SGR with 0, 1, 5, 30-37, 40-47, ESC "(U", CR, LF, BS; every other
-// byte is a character. At column 80 the cursor stays (the next character
-// wraps); the bottom row scrolls on LF.
-class TermModel {
-public:
-    TermModel() { Clear(); }
+// The terminal the player's output is replayed on: its bottom row scrolls,
+// as a real one's does.
+inline constexpr term_model::Options kPlayerTerminal{.scroll = true, .autowrap = true};
 
-    void Feed(std::string_view bytes) {
-        for (char c : bytes) Byte(static_cast<std::uint8_t>(c));
-    }
-
-    Cell At(int x, int y) const { return cells_[y - 1][x - 1]; }
-    int X() const { return x_; }
-    int Y() const { return y_; }
-
-    // Rows 1..25 equal to the image's.
-    bool Shows(const TConsoleImageRec& img) const {
-        for (int y = 1; y <= 25; ++y)
-            for (int x = 1; x <= 80; ++x)
-                if (!(At(x, y) == CellOf(img, x, y))) return false;
-        return true;
-    }
-
-private:
-    Cell cells_[25][80];
-    int x_ = 1, y_ = 1;
-    bool pending_wrap_ = false;
-    std::uint8_t attr_ = 7;
-    int state_ = 0;  // 0 text, 1 after ESC, 2 in CSI, 3 after ESC "("
-    std::string params_;
-
-    void Clear() {
-        for (auto& row : cells_)
-            for (auto& c : row) c = {attr_, ' '};
-    }
-
-    void Scroll() {
-        for (int y = 0; y < 24; ++y) std::memcpy(cells_[y], cells_[y + 1], sizeof cells_[y]);
-        for (auto& c : cells_[24]) c = {attr_, ' '};
-    }
-
-    static int AnsiToPc(int a) {
-        static const int map[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-        return map[a & 7];
-    }
-
-    std::vector<int> Numbers() const {
-        std::vector<int> out;
-        int v = 0;
-        bool any = false;
-        for (char c : params_) {
-            if (c == ';') {
-                out.push_back(any ? v : -1);
-                v = 0;
-                any = false;
-            } else if (c >= '0' && c <= '9') {
-                v = v * 10 + (c - '0');
-                any = true;
-            }
-        }
-        out.push_back(any ? v : -1);
-        return out;
-    }
-
-    void Csi(char final) {
-        std::vector<int> n = Numbers();
-        switch (final) {
-            case 'H': {
-                int row = n.size() > 0 && n[0] > 0 ? n[0] : 1;
-                int col = n.size() > 1 && n[1] > 0 ? n[1] : 1;
-                y_ = row > 25 ? 25 : row;
-                x_ = col > 80 ? 80 : col;
-                pending_wrap_ = false;
-                break;
-            }
-            case 'J':
-                if (n[0] == 2) Clear();
-                break;
-            case 'K':
-                for (int x = x_; x <= 80; ++x) cells_[y_ - 1][x - 1] = {attr_, ' '};
-                break;
-            case 'm':
-                for (int v : n) {
-                    if (v <= 0)
-                        attr_ = 7;
-                    else if (v == 1)
-                        attr_ |= 8;
-                    else if (v == 5)
-                        attr_ |= 0x80;
-                    else if (v >= 30 && v <= 37)
-                        attr_ = static_cast<std::uint8_t>((attr_ & 0xF8) | AnsiToPc(v - 30));
-                    else if (v >= 40 && v <= 47)
-                        attr_ = static_cast<std::uint8_t>((attr_ & 0x8F) | (AnsiToPc(v - 40) << 4));
-                }
-                break;
-            default:
-                break;
-        }
-    }
-
-    void Byte(std::uint8_t b) {
-        if (state_ == 1) {
-            if (b == '[') {
-                state_ = 2;
-                params_.clear();
-            } else {
-                state_ = b == '(' ? 3 : 0;
-            }
-            return;
-        }
-        if (state_ == 3) {
-            state_ = 0;
-            return;
-        }
-        if (state_ == 2) {
-            if (b >= 0x40 && b <= 0x7E) {
-                state_ = 0;
-                Csi(static_cast<char>(b));
-            } else {
-                params_ += static_cast<char>(b);
-            }
-            return;
-        }
-        switch (b) {
-            case 27:
-                state_ = 1;
-                return;
-            case 13:
-                x_ = 1;
-                pending_wrap_ = false;
-                return;
-            case 10:
-                if (y_ == 25)
-                    Scroll();
-                else
-                    ++y_;
-                pending_wrap_ = false;
-                return;
-            case 8:
-                if (x_ > 1) --x_;
-                pending_wrap_ = false;
-                return;
-            default:
-                break;
-        }
-        if (pending_wrap_) {
-            x_ = 1;
-            if (y_ == 25)
-                Scroll();
-            else
-                ++y_;
-            pending_wrap_ = false;
-        }
-        cells_[y_ - 1][x_ - 1] = {attr_, b};
-        if (x_ == 80)
-            pending_wrap_ = true;
-        else
-            ++x_;
-    }
-};
+// The terminal after `bytes` of the player's output, which it must know in full.
+inline Terminal Replay(std::string_view bytes) {
+    Terminal m(kPlayerTerminal);
+    m.Feed(bytes);
+    EXPECT_EQ(m.Error(), "");
+    return m;
+}
 
 // A console on the recording port: the program's screen and keyboard objects
 // made as the main block makes them, and gone again after the test.
