@@ -35,7 +35,7 @@ bool operator==(const TCharInfo& a, const TCharInfo& b) {
     return a.Attributes == b.Attributes && a.UnicodeChar == b.UnicodeChar;
 }
 
-class ImageTest : public test_support::WriterFixture {
+class ImageTest : public test_support::ConsoleFixture {
 protected:
     // Every cell of the screen copy different: attribute = row, character
     // from the column.

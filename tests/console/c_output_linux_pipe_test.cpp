@@ -13,16 +13,14 @@
 namespace {
 
 using c_output::TOutput;
-using Chunks = std::vector<std::string>;
 using term_model::Span;
 using term_model::SpanAttrs;
 using term_model::SpanText;
+using test_support::Chunks;
+using test_support::E;
+using test_support::S;
 
-const std::string E = "\x1b";
-
-ShortString S(const std::string& s) { return ShortString(std::string_view(s)); }
-
-class PipeTest : public test_support::WriterFixture {
+class PipeTest : public test_support::ConsoleFixture {
 protected:
     // Attribute and cursor set, the bytes for them sent and forgotten.
     void Start(std::uint8_t attr, std::uint8_t x, std::uint8_t y) {

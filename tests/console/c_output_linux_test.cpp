@@ -24,14 +24,12 @@ using c_types::TConsoleImageRec;
 using platform::RecordingPort;
 using platform::ScopedPort;
 using term_model::Terminal;
-using Chunks = std::vector<std::string>;
+using test_support::Chunks;
+using test_support::E;
+using test_support::Goto;
 
 static_assert(std::is_final_v<TOutput>);
 static_assert(std::is_base_of_v<c_output_linux::TOutputLinux, TOutput>);
-
-const std::string E = "\x1b";
-
-std::string Goto(int y, int x) { return E + "[" + std::to_string(y) + ";" + std::to_string(x) + "H"; }
 
 // The screen images place every row with a cursor move: a character past
 // the last column would be a fault.
@@ -61,7 +59,7 @@ Chunks SplitLikeBuffer(const std::string& stream, const std::vector<std::size_t>
 
 // ---------------------------------------------------------------- fixture
 
-class OutputTest : public test_support::WriterFixture {
+class OutputTest : public test_support::ConsoleFixture {
 protected:
     // Sets the current attribute and flushes its sequence away.
     void Attr(std::uint8_t a) {

@@ -14,28 +14,25 @@
 
 namespace {
 
-using Chunks = std::vector<std::string>;
 using term_model::Span;
 using term_model::SpanAttrs;
 using term_model::SpanText;
-
-const std::string E = "\x1b";
-
-ShortString S(const std::string& s) { return ShortString(std::string_view(s)); }
-
-std::string Goto(int y, int x) { return E + "[" + std::to_string(y) + ";" + std::to_string(x) + "H"; }
+using test_support::Chunks;
+using test_support::E;
+using test_support::Goto;
+using test_support::S;
 
 // The facade over a screen and a keyboard on a recording port, with the
 // clock fixed at 2024-03-09 14:05:07.
-class KcrtPipeTest : public test_support::FacadeFixture {
+class KcrtPipeTest : public test_support::ConsoleFixture {
 protected:
     void SetUp() override {
         platform::ResetTerminalStateForTest();
         kcrt::Initialize();
-        FacadeFixture::SetUp();
+        ConsoleFixture::SetUp();
     }
     void TearDown() override {
-        FacadeFixture::TearDown();
+        ConsoleFixture::TearDown();
         platform::ResetTerminalStateForTest();
     }
 

@@ -13,9 +13,9 @@
 
 namespace {
 
-using Chunks = std::vector<std::string>;
+using test_support::Chunks;
 
-class KcrtTest : public test_support::FacadeFixture {
+class KcrtTest : public test_support::ConsoleFixture {
 protected:
     // Makes `attr` current with nothing left in the output buffer or record.
     void StartAt(std::uint8_t attr) {
@@ -223,43 +223,39 @@ struct CtrlCCase {
     char next_key;
 };
 
-TEST(KcrtCtrlC, TakesAtMostOneCode) {
-    const CtrlCCase cases[] = {
-        {"nothing waiting", "", false, "", false, 0},
-        {"a plain key", "x", false, "", false, 0},
-        {"Ctrl-C", "\x03", true, "Ctrl-C pressed\r\n", false, 0},
-        // Only the 0 of an extended key is taken.
-        {"cursor up", "\x1b[A", false, "", true, 72},
-    };
-    for (const CtrlCCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        platform::RecordingPort port;
-        platform::ScopedPort scoped(port);
-        kcrt::Screen = new c_output::TOutput(true);
-        kcrt::Keyboard = new c_input::TInput();
-        port.ClearOutput();
-        if (*c.input) port.AddInput(c.input);
+const CtrlCCase kCtrlCCases[] = {
+    {"NothingWaiting", "", false, "", false, 0},
+    {"APlainKey", "x", false, "", false, 0},
+    {"CtrlC", "\x03", true, "Ctrl-C pressed\r\n", false, 0},
+    // Only the 0 of an extended key is taken.
+    {"CursorUp", "\x1b[A", false, "", true, 72},
+};
 
-        EXPECT_EQ(kcrt::CtrlC(), c.result);
-        if (*c.output) {
-            EXPECT_EQ(port.Chunks(), Chunks{c.output});
-        } else {
-            EXPECT_TRUE(port.Chunks().empty());
-        }
-        if (!*c.input) {
-            EXPECT_EQ(port.ReadCalls(), 0u);
-        }
-        EXPECT_EQ(kcrt::KeyPressed(), c.key_left);
-        if (c.key_left) {
-            EXPECT_EQ(kcrt::ReadKey(), c.next_key);
-        }
+class KcrtCtrlC : public test_support::ConsoleFixture, public ::testing::WithParamInterface<CtrlCCase> {};
 
-        delete kcrt::Keyboard;
-        delete kcrt::Screen;
-        kcrt::Keyboard = nullptr;
-        kcrt::Screen = nullptr;
+TEST_P(KcrtCtrlC, TakesAtMostOneCode) {
+    const CtrlCCase& c = GetParam();
+    if (*c.input) port.AddInput(c.input);
+
+    EXPECT_EQ(kcrt::CtrlC(), c.result);
+    if (*c.output) {
+        EXPECT_EQ(port.Chunks(), Chunks{c.output});
+    } else {
+        EXPECT_TRUE(port.Chunks().empty());
+    }
+    if (!*c.input) {
+        EXPECT_EQ(port.ReadCalls(), 0u);
+    }
+    EXPECT_EQ(kcrt::KeyPressed(), c.key_left);
+    if (c.key_left) {
+        EXPECT_EQ(kcrt::ReadKey(), c.next_key);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, KcrtCtrlC, ::testing::ValuesIn(kCtrlCCases),
+                         [](const ::testing::TestParamInfo<CtrlCCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // ------------------------------------------------------------- screen copy
 

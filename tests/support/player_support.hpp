@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "c_types.hpp"
+#include "console_fixture.hpp"
 #include "kcrt.hpp"
 #include "plakardo.hpp"
 #include "temp_dir.hpp"
@@ -66,26 +67,27 @@ inline Terminal Replay(std::string_view bytes) {
     return m;
 }
 
-// A console on the recording port: the program's screen and keyboard objects
-// made as the main block makes them, and gone again after the test.
-class ConsoleTest : public ::testing::Test {
+// The console fixture with the program's own names for its two objects, as
+// the main block sets them, and the program's exit deleting them.
+class ConsoleTest : public test_support::ConsoleFixture {
 protected:
-    platform::RecordingPort port;
-    platform::ScopedPort guard{port};
-
     void SetUp() override {
-        PLAKARDO::Scr = new c_output::TOutput(true);
-        PLAKARDO::Key = new c_input::TInput();
-        kcrt::Screen = PLAKARDO::Scr;
-        kcrt::Keyboard = PLAKARDO::Key;
+        ConsoleFixture::SetUp();
         PLAKARDO::Retrace = 10;
     }
-    void TearDown() override {
+    void Open() override {
+        ConsoleFixture::Open();
+        PLAKARDO::Scr = w;
+        PLAKARDO::Key = keyboard;
+    }
+    void Close() override {
         PLAKARDO::OnExit();
-        kcrt::Screen = nullptr;
-        kcrt::Keyboard = nullptr;
         PLAKARDO::Scr = nullptr;
         PLAKARDO::Key = nullptr;
+        w = nullptr;
+        keyboard = nullptr;
+        kcrt::Screen = nullptr;
+        kcrt::Keyboard = nullptr;
     }
 };
 
