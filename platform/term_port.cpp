@@ -176,6 +176,7 @@ int RecordingPort::WaitInput(int ms) {
 
 void RecordingPort::Sleep(int ms) {
     sleeps_.push_back(ms);
+    writes_at_sleep_.push_back(chunks_.size());
     if (ms > 0) now_ms_ += ms;
 }
 

@@ -143,7 +143,14 @@ public:
     const std::vector<std::string>& Chunks() const { return chunks_; }
     // All written bytes joined.
     std::string Output() const;
-    void ClearOutput() { chunks_.clear(); }
+    // Forgets the writes, and with them where each sleep so far came.
+    void ClearOutput() {
+        chunks_.clear();
+        writes_at_sleep_.clear();
+    }
+    // For each Sleep since the output was last cleared, how many writes
+    // Chunks() held when it began: the screen as it stood at every wait.
+    const std::vector<std::size_t>& WritesAtSleep() const { return writes_at_sleep_; }
     // Every SetAttr so far, in order; the current settings.
     const std::vector<termios>& SetAttrCalls() const { return set_attr_calls_; }
     const termios& Settings() const { return settings_; }
@@ -165,6 +172,7 @@ private:
     std::vector<termios> set_attr_calls_;
     termios settings_{};
     std::vector<int> sleeps_;
+    std::vector<std::size_t> writes_at_sleep_;
     std::vector<int> waits_;
     std::size_t read_calls_ = 0;
     std::size_t largest_read_ = 0;

@@ -71,15 +71,15 @@ struct WaitCase {
 
 TEST(RecordingPort, WaitInputOnTheVirtualClock) {
     const WaitCase cases[] = {
-        {0, 0, 0, 1, 0},           // due: a poll sees it
-        {100, 50, 1000, 1, 100},   // long due: at once
-        {0, 300, 0, 0, 0},         // not due: a poll does not move the clock
-        {0, 300, 1000, 1, 300},    // arrives within the limit
-        {0, 300, 300, 1, 300},     // arrives just at the limit
-        {0, 300, 299, 0, 299},     // too late: the whole limit passes
-        {0, 5000, -1, 1, 5000},    // no limit: waits for it
-        {10, -1, 1000, 0, 1010},   // nothing scripted: the limit passes
-        {10, -1, -1, 0, 10},       // nothing scripted, no limit: returns at once
+        {0, 0, 0, 1, 0},          // due: a poll sees it
+        {100, 50, 1000, 1, 100},  // long due: at once
+        {0, 300, 0, 0, 0},        // not due: a poll does not move the clock
+        {0, 300, 1000, 1, 300},   // arrives within the limit
+        {0, 300, 300, 1, 300},    // arrives just at the limit
+        {0, 300, 299, 0, 299},    // too late: the whole limit passes
+        {0, 5000, -1, 1, 5000},   // no limit: waits for it
+        {10, -1, 1000, 0, 1010},  // nothing scripted: the limit passes
+        {10, -1, -1, 0, 10},      // nothing scripted, no limit: returns at once
     };
     for (const WaitCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "now " << c.now << " at " << c.at << " ms " << c.ms);
@@ -101,6 +101,25 @@ TEST(RecordingPort, SleepAdvancesTheClockAndIsRecorded) {
     port.Sleep(2);
     EXPECT_EQ(port.Now(), 42);
     EXPECT_EQ(port.Sleeps(), (std::vector<int>{40, 0, -5, 2}));
+}
+
+// A test looks at the output as it stood at each sleep.
+TEST(RecordingPort, EachSleepKeepsHowManyWritesCameBeforeIt) {
+    RecordingPort port;
+    port.Sleep(5);
+    port.Write("a", 1);
+    port.Write("b", 1);
+    port.Sleep(0);
+    port.Sleep(5);
+    port.Write("c", 1);
+    EXPECT_EQ(port.WritesAtSleep(), (std::vector<std::size_t>{0, 2, 2}));
+    // They count the writes kept: cleared with them, the sleeps stay.
+    port.ClearOutput();
+    EXPECT_TRUE(port.WritesAtSleep().empty());
+    port.Write("d", 1);
+    port.Sleep(1);
+    EXPECT_EQ(port.WritesAtSleep(), (std::vector<std::size_t>{1}));
+    EXPECT_EQ(port.Sleeps().size(), 4u);
 }
 
 TEST(RecordingPort, SettingsAreStoredAndRecorded) {

@@ -15,52 +15,25 @@ namespace {
 using namespace player_test;
 using c_types::TConsoleImageRec;
 
-// The recording port, plus the number of chunks written at each sleep, so a
-// test can look at the screen as it stood at every wait.
-class StepPort final : public platform::TermPort {
-public:
-    platform::RecordingPort rec;
-    std::vector<std::size_t> chunks_at_sleep;
-
-    long Write(const void* buf, std::size_t n) override { return rec.Write(buf, n); }
-    int GetAttr(termios* t) override { return rec.GetAttr(t); }
-    int SetAttr(const termios& t) override { return rec.SetAttr(t); }
-    long Read(void* buf, std::size_t n) override { return rec.Read(buf, n); }
-    int WaitInput(int ms) override { return rec.WaitInput(ms); }
-    void Sleep(int ms) override {
-        chunks_at_sleep.push_back(rec.Chunks().size());
-        rec.Sleep(ms);
-    }
-};
-
-class EffectTest : public ::testing::Test {
+// The console with two pictures and the delay set, and another picture on
+// the screen; the clock stands still.
+class EffectTest : public ConsoleTest {
 protected:
-    StepPort port;
-    platform::ScopedPort guard{port};
     platform::FixedClock clock{{}, 1700000000};
     platform::ScopedClock clock_guard{clock};
     TConsoleImageRec screen = Pattern(3);  // what is on the screen before the effect
     std::size_t start_chunk = 0;
 
     void SetUp() override {
-        PLAKARDO::Scr = new c_output::TOutput(true);
-        PLAKARDO::Key = new c_input::TInput();
-        kcrt::Screen = PLAKARDO::Scr;
-        kcrt::Keyboard = PLAKARDO::Key;
+        ConsoleTest::SetUp();
         PLAKARDO::SImg = Pattern(1);
         PLAKARDO::EImg = Pattern(2);
         PLAKARDO::Retrace = 20;
         kcrt::RestoreScreen(screen);
-        start_chunk = port.rec.Chunks().size();
-        port.chunks_at_sleep.clear();
-    }
-    void TearDown() override {
-        PLAKARDO::OnExit();
-        kcrt::Screen = nullptr;
-        kcrt::Keyboard = nullptr;
+        start_chunk = port.Chunks().size();
     }
 
-    const std::vector<std::string>& Chunks() const { return port.rec.Chunks(); }
+    const std::vector<std::string>& Chunks() const { return port.Chunks(); }
 
     // The terminal after the chunks [0, upto).
     Terminal ScreenAt(std::size_t upto) const {
@@ -148,7 +121,7 @@ TEST_P(TransitionTest, EveryFrameAndEveryWait) {
     const TConsoleImageRec simg = PLAKARDO::SImg, eimg = PLAKARDO::EImg;
     t.run();
     const TConsoleImageRec& start = t.from_screen ? screen : simg;
-    EXPECT_EQ(port.rec.Sleeps(), std::vector<int>(static_cast<std::size_t>(t.steps), 20));
+    EXPECT_EQ(port.Sleeps(), std::vector<int>(static_cast<std::size_t>(t.steps), 20));
     int bad = 0;
     const int frames = ForEachPaint([&](int k, const Terminal& m) {
         for (int y = 1; y <= 25; ++y)
@@ -164,8 +137,8 @@ TEST_P(TransitionTest, EveryFrameAndEveryWait) {
     // still shows step k - 1, and the screen from before at the first wait.
     Terminal m = ScreenAt(start_chunk);
     std::size_t fed = start_chunk;
-    for (std::size_t k = 0; k < port.chunks_at_sleep.size(); ++k) {
-        for (; fed < port.chunks_at_sleep[k]; ++fed) m.Feed(Chunks()[fed]);
+    for (std::size_t k = 0; k < port.WritesAtSleep().size(); ++k) {
+        for (; fed < port.WritesAtSleep()[k]; ++fed) m.Feed(Chunks()[fed]);
         for (int y = 1; y <= 25; ++y)
             for (int x = 1; x <= 80; ++x) {
                 Cell want = CellOf(screen, x, y);
@@ -222,23 +195,19 @@ TEST_F(EffectTest, WaitsTakeTheLow16BitsOfRetrace) {
         int wait;
     } cases[] = {{0, 0}, {65536, 0}, {65536 + 7, 7}, {-1, 65535}};
     for (const auto& c : cases) {
-        port.rec.ClearOutput();
+        port.ClearOutput();
         PLAKARDO::Retrace = c.retrace;
-        std::size_t before = port.rec.Sleeps().size();
+        std::size_t before = port.Sleeps().size();
         PLAKARDO::OverDown();
-        std::vector<int> waits(port.rec.Sleeps().begin() + static_cast<long>(before),
-                               port.rec.Sleeps().end());
+        std::vector<int> waits(port.Sleeps().begin() + static_cast<long>(before), port.Sleeps().end());
         EXPECT_EQ(waits, std::vector<int>(25, c.wait)) << c.retrace;
     }
 }
 
 TEST_F(EffectTest, OverRightAsFirstWordStartsFromTheClearedScreen) {
     // A fresh console: the screen that start-up cleared, blanks of attribute 7.
-    PLAKARDO::OnExit();
-    PLAKARDO::Scr = new c_output::TOutput(true);
-    PLAKARDO::Key = new c_input::TInput();
-    kcrt::Screen = PLAKARDO::Scr;
-    kcrt::Keyboard = PLAKARDO::Key;
+    Close();
+    Open();
     start_chunk = Chunks().size();
     PLAKARDO::OverRight();
     ForEachPaint([&](int k, const Terminal& m) {
@@ -260,7 +229,7 @@ TEST_F(EffectTest, RepeatedOverRightChangesNothingVisible) {
 TEST_F(EffectTest, DotRepaintPatchesAndPaintsEveryOtherStep) {
     const TConsoleImageRec simg = PLAKARDO::SImg, eimg = PLAKARDO::EImg;
     PLAKARDO::DotRepaint();
-    EXPECT_EQ(port.rec.Sleeps(), std::vector<int>(4000, 20));
+    EXPECT_EQ(port.Sleeps(), std::vector<int>(4000, 20));
     int second = 0, other = 0;
     Terminal last;
     const int frames = ForEachPaint([&](int, const Terminal& m) { last = m; });
@@ -330,7 +299,7 @@ TEST_F(EffectTest, DotRepaintCopiesTheDrawnCellAndItsNeighbours) {
     for (int frame = 1; frame <= 5; ++frame) {
         // Paint `frame` follows the wait after patch 2 * frame; the next wait
         // sees it whole.
-        const Terminal m = ScreenAt(port.chunks_at_sleep[static_cast<std::size_t>(2 * frame)]);
+        const Terminal m = ScreenAt(port.WritesAtSleep()[static_cast<std::size_t>(2 * frame)]);
         for (int y = 1; y <= 25; ++y)
             for (int x = 1; x <= 80; ++x) {
                 const bool second = Patched(patches, 2 * frame, x, y);
@@ -345,7 +314,7 @@ TEST_F(EffectTest, DotsClearBlanksTheDrawnCellAndItsNeighbours) {
     const std::vector<std::pair<int, int>> patches = ClockPatches(10);
     int bad = 0;
     for (int k = 1; k <= 10; ++k) {
-        const Terminal m = ScreenAt(port.chunks_at_sleep[static_cast<std::size_t>(k - 1)]);
+        const Terminal m = ScreenAt(port.WritesAtSleep()[static_cast<std::size_t>(k - 1)]);
         for (int y = 1; y <= 25; ++y)
             for (int x = 1; x <= 80; ++x) {
                 const Cell want = Patched(patches, k, x, y) ? Cell{0, ' '} : CellOf(screen, x, y);
@@ -361,7 +330,7 @@ const Cell kBlank0{0, ' '};
 
 TEST_F(EffectTest, ClsQuartersBlanksQuarterByQuarter) {
     PLAKARDO::ClsQuarters();
-    ASSERT_EQ(port.rec.Sleeps(), std::vector<int>(3, 20));
+    ASSERT_EQ(port.Sleeps(), std::vector<int>(3, 20));
     // The screen at each wait, then at the end: which quarters are blank.
     auto blank_quarters = [](const Terminal& m) {
         std::string s;
@@ -376,9 +345,9 @@ TEST_F(EffectTest, ClsQuartersBlanksQuarterByQuarter) {
         }
         return s;
     };
-    EXPECT_EQ(blank_quarters(ScreenAt(port.chunks_at_sleep[0])), "B---");
-    EXPECT_EQ(blank_quarters(ScreenAt(port.chunks_at_sleep[1])), "BB--");
-    EXPECT_EQ(blank_quarters(ScreenAt(port.chunks_at_sleep[2])), "BBB-");
+    EXPECT_EQ(blank_quarters(ScreenAt(port.WritesAtSleep()[0])), "B---");
+    EXPECT_EQ(blank_quarters(ScreenAt(port.WritesAtSleep()[1])), "BB--");
+    EXPECT_EQ(blank_quarters(ScreenAt(port.WritesAtSleep()[2])), "BBB-");
     EXPECT_EQ(blank_quarters(Final()), "BBBB");
     ExpectCopyMatches(Final());
 }
@@ -387,8 +356,8 @@ TEST_F(EffectTest, ClsVertLinesEvenColumnsFirstAndCursorStays) {
     kcrt::GotoXY(33, 7);
     start_chunk = Chunks().size();
     PLAKARDO::ClsVertLines();
-    ASSERT_EQ(port.rec.Sleeps(), std::vector<int>(2000, 20));
-    Terminal half = ScreenAt(port.chunks_at_sleep[999]);
+    ASSERT_EQ(port.Sleeps(), std::vector<int>(2000, 20));
+    Terminal half = ScreenAt(port.WritesAtSleep()[999]);
     // At the 1000th wait every even column is blank and no odd one.
     for (int x = 1; x <= 80; ++x) {
         bool blank = half.At(x, 12) == kBlank0;
@@ -407,11 +376,10 @@ TEST_F(EffectTest, ClsHorLinesOddRowsThenAClearInTheCurrentAttribute) {
     kcrt::RestoreScreen(PLAKARDO::SImg);  // "FIRST": the attribute is that of cell (80, 25)
     const std::uint8_t last_attr = CellOf(PLAKARDO::SImg, 80, 25).attr;
     start_chunk = Chunks().size();
-    port.chunks_at_sleep.clear();
     PLAKARDO::ClsHorLines();
-    ASSERT_EQ(port.rec.Sleeps(), std::vector<int>(25, 20));
+    ASSERT_EQ(port.Sleeps(), std::vector<int>(25, 20));
     for (int k = 1; k <= 25; ++k) {
-        Terminal m = ScreenAt(port.chunks_at_sleep[static_cast<std::size_t>(k - 1)]);
+        Terminal m = ScreenAt(port.WritesAtSleep()[static_cast<std::size_t>(k - 1)]);
         for (int y = 1; y <= 25; ++y) {
             bool blank = m.At(5, y) == kBlank0 && m.At(80, y) == kBlank0;
             EXPECT_EQ(blank, y % 2 == 1 && y <= k) << "wait " << k << " row " << y;
@@ -428,7 +396,7 @@ TEST_F(EffectTest, DotsClearLeavesOnlyBlanksAndOldCells) {
     kcrt::GotoXY(10, 20);
     start_chunk = Chunks().size();
     PLAKARDO::Clear1Char();
-    EXPECT_EQ(port.rec.Sleeps(), std::vector<int>(4000, 20));
+    EXPECT_EQ(port.Sleeps(), std::vector<int>(4000, 20));
     Terminal m = Final();
     int blank = 0;
     for (int y = 1; y <= 25; ++y)
@@ -449,14 +417,14 @@ TEST_F(EffectTest, ClearsWithoutRetraceDoNotWait) {
     for (void (*run)() : {PLAKARDO::ClsQuarters, PLAKARDO::ClsHorLines, PLAKARDO::ClsVertLines}) {
         run();
     }
-    for (int w : port.rec.Sleeps()) EXPECT_EQ(w, 0);
-    EXPECT_EQ(port.rec.Now(), 0);
+    for (int w : port.Sleeps()) EXPECT_EQ(w, 0);
+    EXPECT_EQ(port.Now(), 0);
 }
 
 TEST_F(EffectTest, MatrixRainsStreaksThenClears) {
     PLAKARDO::Retrace = 50;
     PLAKARDO::Matrix();
-    ASSERT_EQ(port.rec.Sleeps(), std::vector<int>(800, 2));
+    ASSERT_EQ(port.Sleeps(), std::vector<int>(800, 2));
     // At each wait the letter just written is one of the 46, in the colour
     // its place in the streak gives: 8, 3, 7, 15 from the top.
     const std::uint8_t colours[4] = {8, 3, 7, 15};
@@ -464,7 +432,7 @@ TEST_F(EffectTest, MatrixRainsStreaksThenClears) {
     std::size_t from = start_chunk;
     Terminal m = ScreenAt(start_chunk);
     for (int i = 0; i < 800; ++i) {
-        std::size_t upto = port.chunks_at_sleep[static_cast<std::size_t>(i)];
+        std::size_t upto = port.WritesAtSleep()[static_cast<std::size_t>(i)];
         for (std::size_t c = from; c < upto; ++c) {
             const std::string& chunk = Chunks()[c];
             // The letter's cursor move: ESC "[" row ";" column "H".
@@ -497,7 +465,7 @@ TEST_F(EffectTest, MatrixRainsStreaksThenClears) {
 TEST_F(EffectTest, MatrixDrawsColumnRowThenLetters) {
     platform::RandSeed(4711);
     PLAKARDO::Matrix();
-    ASSERT_EQ(port.chunks_at_sleep.size(), 800u);
+    ASSERT_EQ(port.WritesAtSleep().size(), 800u);
     platform::RandSeed(4711);
     int bad = 0;
     // The first 20 streaks tell the order of the draws.
@@ -508,7 +476,7 @@ TEST_F(EffectTest, MatrixDrawsColumnRowThenLetters) {
             const int letter = 123 + platform::Random(46) + 1;
             const int y = row + 1 + n > 25 ? 25 : row + 1 + n;
             const int i = streak * 4 + n;
-            const Terminal m = ScreenAt(port.chunks_at_sleep[static_cast<std::size_t>(i)]);
+            const Terminal m = ScreenAt(port.WritesAtSleep()[static_cast<std::size_t>(i)]);
             // The line feed after a letter on row 25 scrolls the terminal up one row.
             const Cell got = m.At(column, y == 25 ? 24 : y);
             if (got.ch != letter && bad++ < 5)
