@@ -46,11 +46,12 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
+// The terminal's size: the image's columns, the rows shown.
+inline constexpr int kColumns = c_types::kImageCols;
+inline constexpr int kRows = c_types::kShownRows;
+
 class Terminal {
 public:
-    static constexpr int kColumns = 80;
-    static constexpr int kRows = 25;
-
     // The terminal as the writer believes it: drawing in `attr`, the cursor
     // at (x, y), no cell drawn yet.
     Terminal(int attr, int x, int y, Options options = {}) : options_(options), x_(x), y_(y) {
