@@ -35,7 +35,8 @@ protected:
 
     const std::vector<std::string>& Chunks() const { return port.Chunks(); }
 
-    // The terminal after the chunks [0, upto).
+    // The terminal after the test's first `upto` writes, from where the
+    // console's creation left it: attribute 7, the cursor at the top left.
     Terminal ScreenAt(std::size_t upto) const {
         Terminal m(kPlayerTerminal);
         for (std::size_t i = 0; i < upto; ++i) m.Feed(Chunks()[i]);

@@ -12,10 +12,10 @@
 //   CR, LF, BS, BEL               BEL draws nothing
 //
 // Every other byte from 32 on is a character (127 too: the letter rain draws
-// it among its letters, and a test sees it in the cell). At the first byte or sequence
-// outside that list (another control byte, a number with a leading zero, an
-// unknown final byte) the model records an error and stops: a test checks
-// that Error() is empty.
+// it among its letters, and a test sees it in the cell). At the first byte
+// or sequence outside that list (another control byte, a number with a
+// leading zero, an unknown final byte) the model records an error and stops:
+// a test checks that Error() is empty.
 #pragma once
 
 #include <cstddef>
@@ -76,7 +76,6 @@ public:
     }
 
     Cell At(int x, int y) const { return cells_[y - 1][x - 1]; }
-    bool Drawn(int x, int y) const { return drawn_[y - 1][x - 1]; }
     // `n` cells from (x, y) on in row order: their characters, their attributes.
     std::string Text(int x, int y, int n) const {
         std::string r;
