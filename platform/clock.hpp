@@ -7,14 +7,14 @@
 namespace platform {
 
 struct LocalTime {
-    int year = 1970;   // full year
-    int month = 1;     // 1..12
-    int day = 1;       // 1..31
-    int hour = 0;      // 0..23
-    int minute = 0;    // 0..59
-    int second = 0;    // 0..59 (60 on a leap second)
+    int year = 1970;  // full year
+    int month = 1;    // 1..12
+    int day = 1;      // 1..31
+    int hour = 0;     // 0..23
+    int minute = 0;   // 0..59
+    int second = 0;   // 0..59 (60 on a leap second)
     int hundredths = 0;
-    int weekday = 4;   // 0 = Sunday
+    int weekday = 4;  // 0 = Sunday
 };
 
 class Clock {

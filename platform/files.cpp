@@ -308,9 +308,7 @@ bool File::Eof() {
     return pos >= st.st_size;
 }
 
-void File::BlockRead(void* buf, std::int32_t count, std::int32_t* result) {
-    Move(buf, count, result, false);
-}
+void File::BlockRead(void* buf, std::int32_t count, std::int32_t* result) { Move(buf, count, result, false); }
 
 void File::BlockWrite(const void* buf, std::int32_t count, std::int32_t* result) {
     // Move only writes from the buffer here; it never writes into it.

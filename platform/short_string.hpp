@@ -92,7 +92,8 @@ public:
         ShortString r;
         if (index > len_ || count <= 0) return r;
         int avail = len_ - index + 1;
-        r.Assign(std::string_view(data_ + index - 1, static_cast<std::size_t>(count < avail ? count : avail)));
+        r.Assign(
+            std::string_view(data_ + index - 1, static_cast<std::size_t>(count < avail ? count : avail)));
         return r;
     }
     // Removes up to `count` bytes from 1-based `index`; out of range does nothing.
@@ -100,7 +101,8 @@ public:
         if (index < 1 || index > len_ || count <= 0) return;
         int avail = len_ - index + 1;
         if (count > avail) count = avail;
-        std::memmove(data_ + index - 1, data_ + index - 1 + count, static_cast<std::size_t>(len_ - (index - 1) - count));
+        std::memmove(data_ + index - 1, data_ + index - 1 + count,
+                     static_cast<std::size_t>(len_ - (index - 1) - count));
         len_ = static_cast<std::uint8_t>(len_ - count);
     }
     // Inserts `s` before 1-based `index` (below 1 counts as 1, past the end

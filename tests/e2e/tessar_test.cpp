@@ -702,7 +702,8 @@ TEST(Emulator, TmuxShowsTallAndControlBytePicturesCellByCell) {
                 if (w.ch >= 0x80) w.ch = kNonAscii;
                 Cell g = got[static_cast<std::size_t>(x - 1)];
                 // A blank shows no foreground: only its background counts.
-                if (w.ch == ' ' && g.ch == ' ') g.attr = static_cast<std::uint8_t>((g.attr & 0x70) | (w.attr & 0x8F));
+                if (w.ch == ' ' && g.ch == ' ')
+                    g.attr = static_cast<std::uint8_t>((g.attr & 0x70) | (w.attr & 0x8F));
                 if (!(g == w) && wrong++ < 10)
                     ADD_FAILURE() << "cell (" << x << "," << y << "): " << int(g.attr) << " " << int(g.ch)
                                   << " for " << int(w.attr) << " " << int(w.ch);

@@ -48,7 +48,9 @@ std::string RunChild(Body body, int* status) {
     return out;
 }
 
-std::uintptr_t ParseHex(const std::string& s) { return static_cast<std::uintptr_t>(std::stoull(s, nullptr, 16)); }
+std::uintptr_t ParseHex(const std::string& s) {
+    return static_cast<std::uintptr_t>(std::stoull(s, nullptr, 16));
+}
 
 TEST(RunError, ReportLayoutAndExitStatus) {
     GTEST_FLAG_SET(death_test_style, "fast");
@@ -116,7 +118,8 @@ public:
         return 0;
     }
     int SetAttr(const termios& t) override {
-        if (!starting) Log(t.c_lflag == saved.c_lflag && t.c_iflag == saved.c_iflag ? "[restored]" : "[other]");
+        if (!starting)
+            Log(t.c_lflag == saved.c_lflag && t.c_iflag == saved.c_iflag ? "[restored]" : "[other]");
         return 0;
     }
     long Read(void*, std::size_t) override { return 0; }
