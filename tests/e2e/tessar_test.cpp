@@ -619,28 +619,48 @@ std::string AsciiPicture() {
     return out;
 }
 
-TEST(Emulator, TmuxShowsThePicture) {
-    if (!HaveTool("tmux")) GTEST_SKIP() << "tmux is not installed";
-    OpenDir dir;
-    const std::string pic = dir.Put("ascii.ans", AsciiPicture(), 0644);
-    std::string cmd;
-    for (const std::string& s : Command({pic, "first"})) cmd += Quote(s) + " ";
+// Plays the program with `args` in a tmux pane, the shell text `before` and
+// `after` around it, and compares the pane's rows 1..25 with the cells of
+// `want`, each expected cell first turned by `seen(want, got)` into what the
+// pane should hold (it may also mask what of `got` does not count); the
+// first ten that differ are reported.
+template <class Seen>
+void ExpectPaneShows(const std::string& before, const std::vector<std::string>& args,
+                     const std::string& after, const TConsoleImageRec& want, Seen seen) {
+    std::string cmd = before;
+    for (const std::string& s : Command(args)) cmd += Quote(s) + " ";
     Tmux tmux;
-    ASSERT_TRUE(tmux.Play(cmd));
+    ASSERT_TRUE(tmux.Play(cmd + after));
     std::vector<std::string> rows = tmux.Rows();
     ASSERT_GE(rows.size(), 25u);
-    const TConsoleImageRec want = LoadedAs(pic);
     int wrong = 0;
     Sgr sgr;
     for (int y = 1; y <= 25; ++y) {
         std::vector<Cell> got = Cells(rows[static_cast<std::size_t>(y - 1)], sgr);
         for (int x = 1; x <= 80; ++x) {
-            Cell w = CellOf(want, x, y);
-            if (!(got[static_cast<std::size_t>(x - 1)] == w) && wrong++ < 10)
-                ADD_FAILURE() << "cell (" << x << "," << y << "): " << int(got[x - 1].attr) << " '"
-                              << got[x - 1].ch << "' for " << int(w.attr) << " '" << w.ch << "'";
+            Cell g = got[static_cast<std::size_t>(x - 1)];
+            const Cell w = seen(CellOf(want, x, y), g);
+            if (!(g == w) && wrong++ < 10)
+                ADD_FAILURE() << "cell (" << x << "," << y << "): " << int(g.attr) << " " << int(g.ch)
+                              << " for " << int(w.attr) << " " << int(w.ch);
         }
     }
+}
+
+// How many cells of rows 1..25 of `img` satisfy `pred`.
+template <class Pred>
+int CountCells(const TConsoleImageRec& img, Pred pred) {
+    int n = 0;
+    for (int y = 1; y <= 25; ++y)
+        for (int x = 1; x <= 80; ++x) n += pred(CellOf(img, x, y)) ? 1 : 0;
+    return n;
+}
+
+TEST(Emulator, TmuxShowsThePicture) {
+    if (!HaveTool("tmux")) GTEST_SKIP() << "tmux is not installed";
+    OpenDir dir;
+    const std::string pic = dir.Put("ascii.ans", AsciiPicture(), 0644);
+    ExpectPaneShows("", {pic, "first"}, "", LoadedAs(pic), [](Cell w, Cell&) { return w; });
 }
 
 // A picture of 8-bit characters, shown through luit as the demo does: every
@@ -648,30 +668,14 @@ TEST(Emulator, TmuxShowsThePicture) {
 TEST(Emulator, TmuxShowsTheAsciiOfAnExamplePictureThroughLuit) {
     if (!HaveTool("tmux") || !HaveTool("luit")) GTEST_SKIP() << "tmux or luit is not installed";
     const std::string pic = kExamples + "/rainbow.ans";
-    std::string cmd = "luit -encoding CP437 -- ";
-    for (const std::string& s : Command({pic, "first"})) cmd += Quote(s) + " ";
-    Tmux tmux;
-    ASSERT_TRUE(tmux.Play(cmd + "2>/dev/null"));
-    std::vector<std::string> rows = tmux.Rows();
-    ASSERT_GE(rows.size(), 25u);
     const TConsoleImageRec want = LoadedAs(pic);
-    int ascii = 0, wrong = 0;
-    Sgr sgr;
-    for (int y = 1; y <= 25; ++y) {
-        std::vector<Cell> got = Cells(rows[static_cast<std::size_t>(y - 1)], sgr);
-        for (int x = 1; x <= 80; ++x) {
-            Cell w = CellOf(want, x, y);
-            Cell g = got[static_cast<std::size_t>(x - 1)];
-            bool is_ascii = w.ch >= 32 && w.ch < 127;
-            ascii += is_ascii;
-            // Colours everywhere; the character itself where it is ASCII.
-            bool ok = g.attr == w.attr && (is_ascii ? g.ch == w.ch : g.ch == kNonAscii);
-            if (!ok && wrong++ < 10)
-                ADD_FAILURE() << "cell (" << x << "," << y << "): " << int(g.attr) << " " << int(g.ch)
-                              << " for " << int(w.attr) << " " << int(w.ch);
-        }
-    }
-    EXPECT_GT(ascii, 50);
+    EXPECT_GT(CountCells(want, [](Cell c) { return c.ch >= 32 && c.ch < 127; }), 50);
+    // The luit found may not know CP437: colours everywhere, the character
+    // itself where it is ASCII.
+    ExpectPaneShows("luit -encoding CP437 -- ", {pic, "first"}, "2>/dev/null", want, [](Cell w, Cell&) {
+        if (!(w.ch >= 32 && w.ch < 127)) w.ch = kNonAscii;
+        return w;
+    });
 }
 
 // Real pictures, their CP437 bytes turned into UTF-8 for the pane as a user's
@@ -680,39 +684,19 @@ TEST(Emulator, TmuxShowsTheAsciiOfAnExamplePictureThroughLuit) {
 // cells shows each as one blank column instead of dropping it.
 TEST(Emulator, TmuxShowsTallAndControlBytePicturesCellByCell) {
     if (!HaveTool("tmux") || !HaveTool("iconv")) GTEST_SKIP() << "tmux or iconv is not installed";
-    for (const char* name : {"/icy_tools/fil-girauds.ans", "/icy_tools/blademaster_issue136.ans"}) {
-        SCOPED_TRACE(name);
-        const std::string pic = kArt + name;
-        std::string cmd;
-        for (const std::string& s : Command({pic, "first"})) cmd += Quote(s) + " ";
-        Tmux tmux;
-        ASSERT_TRUE(tmux.Play(cmd + "| iconv -f CP437 -t UTF-8"));
-        std::vector<std::string> rows = tmux.Rows();
-        ASSERT_GE(rows.size(), 25u);
-        const TConsoleImageRec want = LoadedAs(pic);
-        int controls = 0, wrong = 0;
-        Sgr sgr;
-        for (int y = 1; y <= 25; ++y) {
-            std::vector<Cell> got = Cells(rows[static_cast<std::size_t>(y - 1)], sgr);
-            for (int x = 1; x <= 80; ++x) {
-                Cell w = CellOf(want, x, y);
-                const bool control = w.ch < 32 || w.ch == 127;
-                controls += control;
-                if (control) w.ch = ' ';
-                if (w.ch >= 0x80) w.ch = kNonAscii;
-                Cell g = got[static_cast<std::size_t>(x - 1)];
-                // A blank shows no foreground: only its background counts.
-                if (w.ch == ' ' && g.ch == ' ')
-                    g.attr = static_cast<std::uint8_t>((g.attr & 0x70) | (w.attr & 0x8F));
-                if (!(g == w) && wrong++ < 10)
-                    ADD_FAILURE() << "cell (" << x << "," << y << "): " << int(g.attr) << " " << int(g.ch)
-                                  << " for " << int(w.attr) << " " << int(w.ch);
-            }
-        }
-        if (std::string(name).find("blademaster") != std::string::npos) {
-            EXPECT_GT(controls, 100);
-        }
-    }
+    const auto seen = [](Cell w, Cell& g) {
+        if (w.ch < 32 || w.ch == 127) w.ch = ' ';
+        if (w.ch >= 0x80) w.ch = kNonAscii;
+        // A blank shows no foreground: only its background counts.
+        if (w.ch == ' ' && g.ch == ' ') g.attr = static_cast<std::uint8_t>((g.attr & 0x70) | (w.attr & 0x8F));
+        return w;
+    };
+    const std::string tall = kArt + "/icy_tools/fil-girauds.ans";
+    ExpectPaneShows("", {tall, "first"}, "| iconv -f CP437 -t UTF-8", LoadedAs(tall), seen);
+    const std::string nuls = kArt + "/icy_tools/blademaster_issue136.ans";
+    const TConsoleImageRec want = LoadedAs(nuls);
+    EXPECT_GT(CountCells(want, [](Cell c) { return c.ch == 0; }), 100);
+    ExpectPaneShows("", {nuls, "first"}, "| iconv -f CP437 -t UTF-8", want, seen);
 }
 
 }  // namespace
