@@ -88,22 +88,32 @@ bool SmallPipe(int p[2], int* capacity) {
     return *capacity > 0;
 }
 
+// A child whose descriptor 1 is the pipe's writing end: it runs `body` and
+// ends with the status `body` returns. The parent keeps only the reading end.
+template <class Body>
+pid_t WriterChild(int p[2], Body body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(p[0]);
+        if (::dup2(p[1], 1) < 0) ::_exit(10);
+        ::close(p[1]);
+        ::_exit(body());
+    }
+    ::close(p[1]);
+    return pid;
+}
+
 TEST(PosixPortWrite, NonBlockingPipeReadSlowlyGetsEveryByte) {
     int p[2];
     int capacity = 0;
     ASSERT_TRUE(SmallPipe(p, &capacity));
     const std::string screen = Screen(200000);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(p[0]);
-        if (::dup2(p[1], 1) < 0) ::_exit(10);
-        ::close(p[1]);
+    const pid_t pid = WriterChild(p, [&] {
         ::fcntl(1, F_SETFL, ::fcntl(1, F_GETFL) | O_NONBLOCK);
         const long n = platform::Port().Write(screen.data(), screen.size());
-        ::_exit(n == static_cast<long>(screen.size()) ? 0 : 1);
-    }
-    ::close(p[1]);
+        return n == static_cast<long>(screen.size()) ? 0 : 1;
+    });
+    ASSERT_GE(pid, 0);
     // Nothing is read before the writer has met the full pipe and waits.
     int status = 0;
     bool ended = false;
@@ -130,22 +140,17 @@ TEST(PosixPortWrite, SignalDuringABlockedWriteLosesNothing) {
     ASSERT_TRUE(SmallPipe(p, &capacity));
     const std::string fill(static_cast<std::size_t>(capacity), '.');
     const std::string screen = Screen(50000);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(p[0]);
-        if (::dup2(p[1], 1) < 0) ::_exit(10);
-        ::close(p[1]);
+    const pid_t pid = WriterChild(p, [&] {
         struct sigaction sa {};
         sa.sa_handler = NoteInterrupt;
         sa.sa_flags = 0;  // no SA_RESTART: the blocked write ends with EINTR
         ::sigaction(SIGUSR1, &sa, nullptr);
         // The pipe full before the port writes: its write blocks having taken nothing.
-        if (::write(1, fill.data(), fill.size()) != static_cast<ssize_t>(fill.size())) ::_exit(11);
+        if (::write(1, fill.data(), fill.size()) != static_cast<ssize_t>(fill.size())) return 11;
         const long n = platform::Port().Write(screen.data(), screen.size());
-        ::_exit(n != static_cast<long>(screen.size()) ? 1 : g_interrupted ? 0 : 12);
-    }
-    ::close(p[1]);
+        return n != static_cast<long>(screen.size()) ? 1 : g_interrupted ? 0 : 12;
+    });
+    ASSERT_GE(pid, 0);
     int status = 0;
     bool ended = false;
     ASSERT_TRUE(WaitChild(pid, &status, &ended, [&] {
