@@ -86,50 +86,51 @@ constexpr int kRows = 50;
 
 TESSAR_INLINE int ClampX(int x) { return x < 1 ? 1 : (x > kCols ? kCols : x); }
 TESSAR_INLINE int ClampY(int y) { return y < 1 ? 1 : (y > kRows ? kRows : y); }
+TESSAR_INLINE int Low8(std::int32_t v) { return static_cast<int>(static_cast<std::uint32_t>(v) & 0xFF); }
 
-// The bytes of `t` up to its first ";" (all of it when it has none).
-TESSAR_INLINE std::string_view FirstWord(std::string_view t) {
-    std::size_t i = 0;
-    while (i < t.size() && t[i] != ';') ++i;
-    return std::string_view(t.data(), i);
+// The bytes that end a run of plain characters: LF, CR and ESC.
+TESSAR_INLINE bool EndsRun(std::uint8_t b) {
+    constexpr std::uint32_t kMask = (1u << 10) | (1u << 13) | (1u << 27);
+    return b <= 27 && ((kMask >> b) & 1) != 0;
 }
 
-[[gnu::noinline]] bool ReadNumSlow(std::string_view t, std::int32_t& v) {
-    return platform::ParseInt32(ShortString(t), &v);
-}
+// A byte that ends a sequence's body.
+TESSAR_INLINE bool IsFinal(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 
-// The number a parameter text spells; false (with 0) when it is empty or
-// malformed. Plain short decimals, nearly every parameter of a real file, are
-// read here; everything else goes through the full reader.
-TESSAR_INLINE bool ReadNum(std::string_view t, std::int32_t& v) {
-    if (t.empty()) {
-        v = 0;
-        return false;
+// The number a text spells; false (with 0) when it is empty or malformed.
+bool ReadNum(std::string_view t, std::int32_t& v) { return platform::ParseInt32(ShortString(t), &v); }
+
+// The numbers of one sequence's parameter text, its words being cut at ";".
+struct TParams {
+    int Count = 0;            // words: one more than the ";" of the text
+    std::int32_t Word[256];   // each word's number, 0 when empty or malformed
+    bool FirstValid = false;  // word 1 is a number
+    bool WholeValid = false;  // the whole text is a number (with a ";" in it)
+    std::int32_t Whole = 0;
+
+    // Word 1 reduced to 8 bits, `dflt` when it is no number.
+    TESSAR_INLINE int First(int dflt) const { return FirstValid ? Low8(Word[0]) : dflt; }
+    // The whole text reduced to 8 bits, `dflt` when it is no number.
+    TESSAR_INLINE int All(int dflt) const {
+        if (Count == 1) return First(dflt);
+        return WholeValid ? Low8(Whole) : dflt;
     }
-    if (t.size() <= 9) {
-        std::int32_t r = 0;
-        std::size_t i = 0;
-        for (; i < t.size(); ++i) {
-            unsigned d = static_cast<unsigned char>(t[i]) - '0';
-            if (d > 9) break;
-            r = r * 10 + static_cast<std::int32_t>(d);
-        }
-        if (i == t.size()) {
-            v = r;
-            return true;
-        }
-    }
-    return ReadNumSlow(t, v);
-}
 
-// A parameter reduced to 8 bits, `dflt` for an empty or malformed text.
-TESSAR_INLINE int Param(std::string_view t, int dflt) {
-    std::int32_t v;
-    if (!ReadNum(t, v)) return dflt;
-    return static_cast<int>(static_cast<std::uint32_t>(v) & 0xFF);
-}
-// A parameter reduced to 8 bits, 0 for an empty or malformed text.
-TESSAR_INLINE int Param0(std::string_view t) { return Param(t, 0); }
+    // Any text: each word through the full number reader.
+    void Read(std::string_view S) {
+        Count = 0;
+        WholeValid = false;
+        for (std::size_t from = 0;;) {
+            std::size_t to = from;
+            while (to < S.size() && S[to] != ';') ++to;
+            const bool ok = ReadNum(S.substr(from, to - from), Word[Count]);
+            if (Count++ == 0) FirstValid = ok;
+            if (to == S.size()) break;
+            from = to + 1;
+        }
+        if (Count > 1) WholeValid = ReadNum(S, Whole);
+    }
+};
 
 // The state of one load and its inner operations. The bytes come from
 // [p, end); Refill (when set) supplies the next block.
@@ -155,11 +156,7 @@ private:
     int SaveY = 1;
     char LastCh = ' ';
 
-    TESSAR_INLINE bool Next(std::uint8_t& b) {
-        if (p == end && !(Refill && Refill(RefillCtx, p, end))) return false;
-        b = *p++;
-        return true;
-    }
+    TESSAR_INLINE bool NextBlock() { return p != end || (Refill && Refill(RefillCtx, p, end)); }
 
     // Primitives.
     TESSAR_INLINE void FWrite(char ch) {
@@ -174,7 +171,7 @@ private:
         FWhereX = 1;
         if (++FWhereY > kRows) FWhereY = kRows;
     }
-    void FGotoXY(int XX, int YY) {
+    TESSAR_INLINE void FGotoXY(int XX, int YY) {
         FWhereX = ClampX(XX);
         FWhereY = ClampY(YY);
     }
@@ -195,30 +192,33 @@ private:
         for (int i = 0; i < n; ++i) FWrite(' ');
     }
 
+    // The plain characters from p on, up to the next LF, CR or ESC or the
+    // block's end.
+    void StoreRun();
     // One control sequence; false when the picture ended inside it.
     bool DoEsc();
+    bool DoEscAcrossBlocks(const std::uint8_t* body, std::size_t len);
+    TESSAR_INLINE void Carry(char C, const TParams& S);
 
-    // The finals' operations, each on its parameter text.
-    void InsertSpaces(std::string_view S) { Blanks(Param(FirstWord(S), 1)); }
-    void CursorUp(std::string_view S) { FGotoXY(FWhereX, FWhereY - Param(S, 1)); }
-    void CursorDown(std::string_view S) { FGotoXY(FWhereX, FWhereY + Param(S, 1)); }
-    void CursorRight(std::string_view S) { FGotoXY(FWhereX + Param(S, 1), FWhereY); }
-    void CursorLeft(std::string_view S) { FGotoXY(FWhereX - Param(S, 1), FWhereY); }
-    void LinesDown(std::string_view S) { FGotoXY(1, FWhereY + Param(S, 1)); }
-    void LinesUp(std::string_view S) { FGotoXY(1, FWhereY - Param(S, 1)); }
-    void GotoCol(std::string_view S) { FGotoXY(Param(S, FWhereX), FWhereY); }
-    void CursorMove(std::string_view S) {
-        const std::size_t semi = FirstWord(S).size();
-        if (semi == S.size()) {
+    // The finals' operations, each on the numbers of its parameter text.
+    void InsertSpaces(const TParams& S) { Blanks(S.First(1)); }
+    void CursorUp(const TParams& S) { FGotoXY(FWhereX, FWhereY - S.All(1)); }
+    void CursorDown(const TParams& S) { FGotoXY(FWhereX, FWhereY + S.All(1)); }
+    void CursorRight(const TParams& S) { FGotoXY(FWhereX + S.All(1), FWhereY); }
+    void CursorLeft(const TParams& S) { FGotoXY(FWhereX - S.All(1), FWhereY); }
+    void LinesDown(const TParams& S) { FGotoXY(1, FWhereY + S.All(1)); }
+    void LinesUp(const TParams& S) { FGotoXY(1, FWhereY - S.All(1)); }
+    void GotoCol(const TParams& S) { FGotoXY(S.All(FWhereX), FWhereY); }
+    void CursorMove(const TParams& S) {
+        if (S.Count == 1) {
             // A single parameter is the row; a missing one is 1.
-            FGotoXY(1, Param(S, 1));
+            FGotoXY(1, S.First(1));
             return;
         }
-        std::string_view rest(S.data() + semi + 1, S.size() - semi - 1);
-        FGotoXY(Param0(FirstWord(rest)), Param0(std::string_view(S.data(), semi)));
+        FGotoXY(Low8(S.Word[1]), Low8(S.Word[0]));
     }
-    void ClearLine(std::string_view S) {
-        switch (Param0(FirstWord(S))) {
+    void ClearLine(const TParams& S) {
+        switch (Low8(S.Word[0])) {
             case 0:
                 Blanks(kCols - FWhereX + 1);
                 break;
@@ -233,51 +233,133 @@ private:
                 break;
         }
     }
-    void EraseChars(std::string_view S) { Blanks(Param(FirstWord(S), 1)); }
-    void RepeatLastChar(std::string_view S) {
-        int n = Param(FirstWord(S), 1);
+    void EraseChars(const TParams& S) { Blanks(S.First(1)); }
+    void RepeatLastChar(const TParams& S) {
+        const int n = S.First(1);
         for (int i = 0; i < n; ++i) FWrite(LastCh);
     }
-    void GotoLine(std::string_view S) { FGotoXY(FWhereX, Param(FirstWord(S), 1)); }
-    void AnsiColoring(std::string_view S);
+    void GotoLine(const TParams& S) { FGotoXY(FWhereX, S.First(1)); }
+    void AnsiColoring(const TParams& S);
 };
 
 void TLoader::Run() {
-    std::uint8_t b;
-    while (Next(b)) {
-        if (b == 13) continue;
+    while (NextBlock()) {
+        const std::uint8_t b = *p;
+        if (!EndsRun(b)) {
+            StoreRun();
+            continue;
+        }
+        ++p;
         if (b == 27) {
             if (!DoEsc()) return;
-            continue;
-        }
-        if (b == 10) {
+        } else if (b == 10) {
             NewLine();  // a line break: no cell, LastCh unchanged
-            continue;
-        }
-        FWrite(static_cast<char>(b));
-        LastCh = static_cast<char>(b);
+        }               // CR: skipped
     }
 }
 
-bool TLoader::DoEsc() {
-    std::uint8_t b;
-    if (!Next(b)) return false;  // the introducer, whatever it is
-    char body[255];
-    int len = 0;
+// Row by row, from locals: a cell write may alias any byte, so members kept
+// in the loop would be reloaded after every cell.
+void TLoader::StoreRun() {
+    const std::uint8_t* s = p;
+    const std::uint8_t* const e = end;
+    const std::uint8_t attr = FTextAttr;
+    int x = FWhereX;
+    int y = FWhereY;
     for (;;) {
-        if (p == end && !(Refill && Refill(RefillCtx, p, end))) return false;
-        // Scan what the block holds, up to the body's limit.
-        const std::uint8_t* stop = end - p > 255 - len ? p + (255 - len) : end;
-        while (p < stop) {
-            b = *p++;
-            body[len++] = static_cast<char>(b);
-            if (b >= 0x40 && b <= 0x7E) goto ended;
+        c_types::TCharInfo* const row = &Img.Data[y - 1][0];
+        c_types::TCharInfo* c = row + (x - 1);
+        const std::uint8_t* const stop = e - s > kCols + 1 - x ? s + (kCols + 1 - x) : e;
+        while (s != stop && !EndsRun(*s)) {
+            c->Attributes = attr;
+            c->UnicodeChar = static_cast<char>(*s++);
+            ++c;
         }
+        x = static_cast<int>(c - row) + 1;
+        if (x > kCols) {
+            x = 1;
+            if (++y > kRows) y = kRows;
+        }
+        if (s != stop || s == e) break;
+    }
+    LastCh = static_cast<char>(s[-1]);
+    p = s;
+    FWhereX = x;
+    FWhereY = y;
+}
+
+// A body of digits and ";" only, nearly every one of a real file, has its
+// numbers read as it is scanned; any other body is read again by the full
+// reader. Far from the block's end the introducer and the longest body are
+// known to be there; a body that the block ends before its final is copied
+// across.
+TESSAR_INLINE bool TLoader::DoEsc() {
+    const std::uint8_t* lim;
+    if (end - p > 255) {
+        ++p;  // the introducer, whatever it is
+        lim = p + 255;
+    } else {
+        if (!NextBlock()) return false;
+        ++p;
+        if (!NextBlock()) return false;
+        lim = end - p > 255 ? p + 255 : end;
+    }
+    const std::uint8_t* const body = p;
+    TParams S;
+    std::int32_t* const words = S.Word;  // a local count: the stores could alias a member
+    int count = 0;
+    bool plain = true;  // only digits and ";", no word above 9 digits
+    const std::uint8_t* q = body;
+    for (;;) {
+        const std::uint8_t* const word = q;
+        std::uint32_t v = 0;
+        for (unsigned d; q != lim && (d = *q - unsigned{'0'}) <= 9; ++q) v = v * 10 + d;
+        words[count++] = static_cast<std::int32_t>(v);
+        plain &= q - word <= 9;
+        if (q == lim || *q != ';') break;
+        ++q;
+    }
+    if (q != lim && !IsFinal(*q)) {
+        plain = false;
+        while (q != lim && !IsFinal(*q)) ++q;
+    }
+    const std::size_t len = static_cast<std::size_t>(q - body);
+    if (q == lim) {
+        if (len == 255) {
+            p = q;
+            return true;  // 255 bytes without a final: no effect
+        }
+        return DoEscAcrossBlocks(body, len);
+    }
+    p = q + 1;
+    if (plain) {
+        S.Count = count;
+        S.FirstValid = unsigned(body[0] - '0') <= 9;  // the final when the text is empty
+    } else {
+        S.Read(std::string_view(reinterpret_cast<const char*>(body), len));
+    }
+    Carry(static_cast<char>(*q), S);
+    return true;
+}
+
+bool TLoader::DoEscAcrossBlocks(const std::uint8_t* body, std::size_t len) {
+    char buf[255];
+    std::memcpy(buf, body, len);
+    p += len;
+    for (;;) {
+        if (!NextBlock()) return false;
+        const std::uint8_t b = *p++;
+        if (IsFinal(b)) break;
+        buf[len++] = static_cast<char>(b);
         if (len == 255) return true;  // 255 bytes without a final: no effect
     }
-ended:
-    const char C = body[len - 1];
-    const std::string_view S(body, static_cast<std::size_t>(len - 1));
+    TParams S;
+    S.Read(std::string_view(buf, len));
+    Carry(static_cast<char>(p[-1]), S);
+    return true;
+}
+
+TESSAR_INLINE void TLoader::Carry(char C, const TParams& S) {
     switch (C) {
         case '@':
             InsertSpaces(S);
@@ -307,14 +389,11 @@ ended:
         case 'f':
             CursorMove(S);
             break;
-        case 'J': {
+        case 'J':
             // The whole value, not reduced: only 2 clears, and it clears the
             // terminal, not the image.
-            std::int32_t v = 0;
-            ReadNum(FirstWord(S), v);
-            if (v == 2) kcrt::ClrScr();
+            if (S.Word[0] == 2) kcrt::ClrScr();
             break;
-        }
         case 'K':
             ClearLine(S);
             break;
@@ -341,32 +420,29 @@ ended:
         default:
             break;  // another final: no effect
     }
-    return true;
 }
 
-// Every word of S in order: one more than its ";" (an empty S is one word).
-void TLoader::AnsiColoring(std::string_view S) {
-    for (std::size_t from = 0;;) {
-        const std::string_view word = FirstWord(std::string_view(S.data() + from, S.size() - from));
-        const int W = Param0(word);
-        if (W == 0) {
-            FTextAttr = 7;
-        } else if (W == 1) {
-            FTextAttr = static_cast<std::uint8_t>(FTextAttr | 8);
-        } else if (W == 7) {
-            FTextAttr = static_cast<std::uint8_t>(((FTextAttr & 0x70) >> 4) + ((FTextAttr & 7) << 4));
-        } else if (W == 8) {
-            FTextAttr = 0;
-        } else if (W >= 30 && W <= 37) {
-            std::int32_t bright = (FTextAttr & 0x0F) >= 8 ? 8 : 0;
-            FTextColor((AnsiColors[W - 30] & 0xFF) + bright);
+// Every word in order.
+void TLoader::AnsiColoring(const TParams& S) {
+    std::uint8_t a = FTextAttr;
+    for (int i = 0; i < S.Count; ++i) {
+        const int W = Low8(S.Word[i]);
+        if (W >= 30 && W <= 37) {
+            const std::int32_t bright = (a & 0x0F) >= 8 ? 8 : 0;
+            a = static_cast<std::uint8_t>((a & 0xF0) | (((AnsiColors[W - 30] & 0xFF) + bright) & 0x0F));
         } else if (W >= 40 && W <= 47) {
-            FTextBackground(AnsiColors[W - 40] & 0xFF);
+            a = static_cast<std::uint8_t>(((a & 0x0F) | ((AnsiColors[W - 40] & 0xFF) * 16)) & 0xFF);
+        } else if (W == 0) {
+            a = 7;
+        } else if (W == 1) {
+            a = static_cast<std::uint8_t>(a | 8);
+        } else if (W == 7) {
+            a = static_cast<std::uint8_t>(((a & 0x70) >> 4) + ((a & 7) << 4));
+        } else if (W == 8) {
+            a = 0;
         }
-        from += word.size();
-        if (from == S.size()) return;
-        ++from;  // past the ";"
     }
+    FTextAttr = a;
 }
 
 // ---- Where the picture ends -----------------------------------------------
