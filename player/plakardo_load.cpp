@@ -80,8 +80,8 @@ constexpr std::int32_t AnsiColors[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int kCols = 80;
 constexpr int kRows = 50;
 
-// The loader is built for size (-Os); its few per-byte helpers are inlined
-// by hand, since a call per byte would halve its speed.
+// The per-byte and per-sequence helpers are inlined by hand: a call for each
+// would halve the loader's speed, and builds for size would not inline them.
 #define TESSAR_INLINE [[gnu::always_inline]] inline
 
 TESSAR_INLINE int ClampX(int x) { return x < 1 ? 1 : (x > kCols ? kCols : x); }
@@ -102,11 +102,12 @@ bool ReadNum(std::string_view t, std::int32_t& v) { return platform::ParseInt32(
 
 // The numbers of one sequence's parameter text, its words being cut at ";".
 struct TParams {
-    int Count = 0;            // words: one more than the ";" of the text
-    std::int32_t Word[256];   // each word's number, 0 when empty or malformed
-    bool FirstValid = false;  // word 1 is a number
-    bool WholeValid = false;  // the whole text is a number (with a ";" in it)
-    std::int32_t Whole = 0;
+    // Set by the reading of each sequence.
+    int Count;               // words: one more than the ";" of the text
+    std::int32_t Word[256];  // each word's number, 0 when empty or malformed
+    bool FirstValid;         // word 1 is a number
+    bool WholeValid;         // the whole text is a number (with a ";" in it)
+    std::int32_t Whole;
 
     // Word 1 reduced to 8 bits, `dflt` when it is no number.
     TESSAR_INLINE int First(int dflt) const { return FirstValid ? Low8(Word[0]) : dflt; }
@@ -239,17 +240,16 @@ private:
         for (int i = 0; i < n; ++i) FWrite(LastCh);
     }
     void GotoLine(const TParams& S) { FGotoXY(FWhereX, S.First(1)); }
-    void AnsiColoring(const TParams& S);
+    TESSAR_INLINE void AnsiColoring(const TParams& S);
 };
 
 void TLoader::Run() {
     while (NextBlock()) {
-        const std::uint8_t b = *p;
-        if (!EndsRun(b)) {
+        if (!EndsRun(*p)) {
             StoreRun();
-            continue;
+            if (p == end) continue;
         }
-        ++p;
+        const std::uint8_t b = *p++;
         if (b == 27) {
             if (!DoEsc()) return;
         } else if (b == 10) {
@@ -270,11 +270,7 @@ void TLoader::StoreRun() {
         c_types::TCharInfo* const row = &Img.Data[y - 1][0];
         c_types::TCharInfo* c = row + (x - 1);
         const std::uint8_t* const stop = e - s > kCols + 1 - x ? s + (kCols + 1 - x) : e;
-        while (s != stop && !EndsRun(*s)) {
-            c->Attributes = attr;
-            c->UnicodeChar = static_cast<char>(*s++);
-            ++c;
-        }
+        while (s != stop && !EndsRun(*s)) *c++ = c_types::TCharInfo{attr, static_cast<char>(*s++)};
         x = static_cast<int>(c - row) + 1;
         if (x > kCols) {
             x = 1;
@@ -334,6 +330,7 @@ TESSAR_INLINE bool TLoader::DoEsc() {
     p = q + 1;
     if (plain) {
         S.Count = count;
+        S.WholeValid = false;                         // a ";" is no digit
         S.FirstValid = unsigned(body[0] - '0') <= 9;  // the final when the text is empty
     } else {
         S.Read(std::string_view(reinterpret_cast<const char*>(body), len));
@@ -360,6 +357,10 @@ bool TLoader::DoEscAcrossBlocks(const std::uint8_t* body, std::size_t len) {
 }
 
 TESSAR_INLINE void TLoader::Carry(char C, const TParams& S) {
+    if (C == 'm') {  // half of a real file's sequences: tested before the others
+        AnsiColoring(S);
+        return;
+    }
     switch (C) {
         case '@':
             InsertSpaces(S);
@@ -423,7 +424,7 @@ TESSAR_INLINE void TLoader::Carry(char C, const TParams& S) {
 }
 
 // Every word in order.
-void TLoader::AnsiColoring(const TParams& S) {
+TESSAR_INLINE void TLoader::AnsiColoring(const TParams& S) {
     std::uint8_t a = FTextAttr;
     for (int i = 0; i < S.Count; ++i) {
         const int W = Low8(S.Word[i]);
