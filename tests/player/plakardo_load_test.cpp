@@ -132,6 +132,8 @@ std::vector<LoadCase> Cases() {
         {"conceal gives 0", Esc("[8m") + "X", {{1, 1, {0, 'X'}}}, 0, 0, 1},
         {"codes are 8-bit", Esc("[286m") + "X", {{1, 1, {0, 'X'}}}, 0, 0, 1},
         {"24-bit colour read word by word", Esc("[1;38;2;10;20;30m") + "X", {{1, 1, {8, 'X'}}}, 0, 0, 1},
+        {"sign before a colour", Esc("[+31m") + "X", {{1, 1, {4, 'X'}}}, 0, 0, 1},
+        {"hexadecimal colour", Esc("[$22m") + "X", {{1, 1, {1, 'X'}}}, 0, 0, 1},
         {"background keeps the foreground",
          Esc("[1;33;44m") + Esc("[7m") + Esc("[41m") + "X",
          {{1, 1, {0x41, 'X'}}},
@@ -157,6 +159,11 @@ std::vector<LoadCase> Cases() {
         {"F goes up to column 1", At(20, 8) + Esc("[2F"), {}, 1, 6, 0},
         {"A and B", At(4, 10) + Esc("[3A") + Esc("[B"), {}, 4, 8, 0},
         {"D", At(10, 2) + Esc("[4D"), {}, 6, 2, 0},
+        {"ten-digit number read in full", Esc("[0000000003C"), {}, 4, 1, 0},
+        {"number past 32 bits keeps its low bits", Esc("[4294967298C"), {}, 3, 1, 0},
+        {"number past 64 bits is malformed", Esc("[99999999999999999999C"), {}, 2, 1, 0},
+        {"whole text with a separator is no number", Esc("[3;C"), {}, 2, 1, 0},
+        {"byte 0 ends the whole text's number", Esc(std::string("[5\0;9C", 6)), {}, 6, 1, 0},
         {"rows below 25 are used as computed", At(1, 40) + "Q", {{1, 40, {7, 'Q'}}}, 2, 40, 1},
 
         // Positions outside the image are brought into it.
@@ -278,6 +285,10 @@ TEST_P(LoaderCases, CellsAndPosition) {
     }
     // The seven bytes after the cells are never written.
     for (int i = 0; i < 7; ++i) EXPECT_EQ((&img.WhereX)[i], 0xA5);
+    // The same bytes far from the end of the data (CRs after them change
+    // nothing) are read the same way.
+    TConsoleImageRec padded = Load(bytes + Rep('\r', 300));
+    EXPECT_EQ(std::memcmp(&img, &padded, sizeof img), 0) << "followed by 300 CRs";
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, LoaderCases, ::testing::ValuesIn(Cases()),
