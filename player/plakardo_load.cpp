@@ -183,11 +183,13 @@ private:
             cell.UnicodeChar = ' ';
         }
     }
-    void FTextColor(std::int32_t CL) {
-        FTextAttr = static_cast<std::uint8_t>((FTextAttr & 0xF0) | (CL & 0x0F));
+    // The colour primitives, on an attribute kept out of the member while a
+    // sequence's words are carried out.
+    static std::uint8_t FTextColor(std::uint8_t attr, std::int32_t CL) {
+        return static_cast<std::uint8_t>((attr & 0xF0) | (CL & 0x0F));
     }
-    void FTextBackground(std::int32_t CL) {
-        FTextAttr = static_cast<std::uint8_t>(((FTextAttr & 0x0F) | (CL * 16)) & 0xFF);
+    static std::uint8_t FTextBackground(std::uint8_t attr, std::int32_t CL) {
+        return static_cast<std::uint8_t>(((attr & 0x0F) | (CL * 16)) & 0xFF);
     }
     void Blanks(int n) {
         for (int i = 0; i < n; ++i) FWrite(' ');
@@ -430,9 +432,9 @@ TESSAR_INLINE void TLoader::AnsiColoring(const TParams& S) {
         const int W = Low8(S.Word[i]);
         if (W >= 30 && W <= 37) {
             const std::int32_t bright = (a & 0x0F) >= 8 ? 8 : 0;
-            a = static_cast<std::uint8_t>((a & 0xF0) | (((AnsiColors[W - 30] & 0xFF) + bright) & 0x0F));
+            a = FTextColor(a, (AnsiColors[W - 30] & 0xFF) + bright);
         } else if (W >= 40 && W <= 47) {
-            a = static_cast<std::uint8_t>(((a & 0x0F) | ((AnsiColors[W - 40] & 0xFF) * 16)) & 0xFF);
+            a = FTextBackground(a, AnsiColors[W - 40] & 0xFF);
         } else if (W == 0) {
             a = 7;
         } else if (W == 1) {
