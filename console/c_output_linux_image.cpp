@@ -12,22 +12,22 @@ namespace c_output_linux {
 
 namespace {
 
-constexpr std::int64_t kCols = c_types::kImageCols;
-constexpr std::int64_t kRows = c_types::kImageRows;
-constexpr std::int64_t kCells = kCols * kRows;
+using c_types::kImageCols;
+using c_types::kImageRows;
+constexpr std::int64_t kCells = kImageCols * kImageRows;
 
 // The cell with number `n`, or null outside the image.
 c_types::TCharInfo* CellAt(c_types::TConsoleImageRec& img, std::int64_t n) {
     if (n < 1 || n > kCells) return nullptr;
-    return &img.Data[(n - 1) / kCols][(n - 1) % kCols];
+    return &img.Data[(n - 1) / kImageCols][(n - 1) % kImageCols];
 }
 
 const c_types::TCharInfo* CellAt(const c_types::TConsoleImageRec& img, std::int64_t n) {
     if (n < 1 || n > kCells) return nullptr;
-    return &img.Data[(n - 1) / kCols][(n - 1) % kCols];
+    return &img.Data[(n - 1) / kImageCols][(n - 1) % kImageCols];
 }
 
-std::int64_t CellNumber(std::int64_t x, std::int64_t y) { return (y - 1) * kCols + x; }
+std::int64_t CellNumber(std::int64_t x, std::int64_t y) { return (y - 1) * kImageCols + x; }
 
 void Put(c_types::TConsoleImageRec& img, std::int64_t x, std::int64_t y, std::uint8_t a, char c) {
     if (c_types::TCharInfo* cell = CellAt(img, CellNumber(x, y))) *cell = {a, c};
@@ -118,12 +118,12 @@ void TOutputLinux::CopyImage(const c_types::TConsoleImageRec& Src, c_types::TCon
 
 void TOutputLinux::ImageCopyLine(const c_types::TConsoleLineRec& Line, c_types::TConsoleImageRec& Image,
                                  std::uint16_t Pos) {
-    if (Pos < 1 || Pos > kRows) return;
+    if (Pos < 1 || Pos > kImageRows) return;
     std::memmove(Image.Data[Pos - 1], Line, sizeof(c_types::TConsoleLineRec));
 }
 
 void TOutputLinux::PutScreenLine(const c_types::TConsoleImageRec& Image, std::uint16_t Pos) {
-    if (Pos < 1 || Pos > kRows) return;
+    if (Pos < 1 || Pos > kImageRows) return;
     std::memmove(Buffer.Data[Pos - 1], Image.Data[Pos - 1], sizeof(c_types::TConsoleLineRec));
 }
 

@@ -12,8 +12,8 @@ namespace PLAKARDO {
 
 namespace {
 
-constexpr int kCols = c_types::kImageCols;
-constexpr int kRows = c_types::kShownRows;
+using c_types::kImageCols;
+using c_types::kShownRows;
 
 void Blank(int X, int Y) {
     kcrt::WriteXY(static_cast<std::uint8_t>(X), static_cast<std::uint8_t>(Y), 0, " "_ss);
@@ -23,8 +23,8 @@ void Blank(int X, int Y) {
 
 void ClsVertLines() {
     for (int first = 2; first >= 1; --first) {
-        for (int X = first; X <= kCols; X += 2) {
-            for (int Y = 1; Y <= kRows; ++Y) {
+        for (int X = first; X <= kImageCols; X += 2) {
+            for (int Y = 1; Y <= kShownRows; ++Y) {
                 Blank(X, Y);
                 Wait();
             }
@@ -33,8 +33,8 @@ void ClsVertLines() {
 }
 
 void ClsHorLines() {
-    const ShortString line = kstrings::StrRep(' ', kCols);
-    for (int Y = 1; Y <= kRows; ++Y) {
+    const ShortString line = kstrings::StrRep(' ', kImageCols);
+    for (int Y = 1; Y <= kShownRows; ++Y) {
         if (Y % 2 == 1) kcrt::WriteXY(1, static_cast<std::uint8_t>(Y), 0, line);
         Wait();
     }
@@ -42,32 +42,32 @@ void ClsHorLines() {
 }
 
 void ClsQuarters() {
-    const ShortString half = kstrings::StrRep(' ', kCols / 2);
+    const ShortString half = kstrings::StrRep(' ', kImageCols / 2);
     auto block = [&](int X, int Y1, int Y2) {
         for (int Y = Y1; Y <= Y2; ++Y)
             kcrt::WriteXY(static_cast<std::uint8_t>(X), static_cast<std::uint8_t>(Y), 0, half);
     };
-    constexpr int kRight = kCols / 2 + 1;
-    constexpr int kLower = kRows / 2 + 1;
+    constexpr int kRight = kImageCols / 2 + 1;
+    constexpr int kLower = kShownRows / 2 + 1;
     block(1, 1, kLower - 1);
     Wait();
-    block(kRight, kLower, kRows);
+    block(kRight, kLower, kShownRows);
     Wait();
     block(kRight, 1, kLower - 1);
     Wait();
-    block(1, kLower, kRows);
+    block(1, kLower, kShownRows);
 }
 
 void Clear1Char() {
     platform::Randomize();
     std::int32_t P = 4000;
     while (P > 0) {
-        const int X = platform::Random(kCols) + 1;
-        const int Y = platform::Random(kRows) + 1;
+        const int X = platform::Random(kImageCols) + 1;
+        const int Y = platform::Random(kShownRows) + 1;
         Blank(X, Y);
-        if (X < kCols) Blank(X + 1, Y);
+        if (X < kImageCols) Blank(X + 1, Y);
         if (X > 1) Blank(X - 1, Y);
-        if (Y < kRows) Blank(X, Y + 1);
+        if (Y < kShownRows) Blank(X, Y + 1);
         if (Y > 1) Blank(X, Y - 1);
         --P;
         Wait();
@@ -81,8 +81,8 @@ void Matrix() {
     int CLI = 0;
     std::int32_t L = 200;
     do {
-        const std::int32_t Coluna = platform::Random(kCols) + 1;
-        std::int32_t Linha = platform::Random(kRows) + 1;
+        const std::int32_t Coluna = platform::Random(kImageCols) + 1;
+        std::int32_t Linha = platform::Random(kShownRows) + 1;
         for (int n = 0; n < 4; ++n) {
             const int i = platform::Random(46) + 1;
             ++Linha;

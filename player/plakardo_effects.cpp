@@ -15,8 +15,8 @@ using c_types::TConsoleImageRec;
 
 namespace {
 
-constexpr int kCols = c_types::kImageCols;
-constexpr int kRows = c_types::kShownRows;
+using c_types::kImageCols;
+using c_types::kShownRows;
 
 void Step(const TConsoleImageRec& Monitor) {
     Wait();
@@ -29,7 +29,7 @@ void CopyCell(TConsoleImageRec& Monitor, int X, int Y) {
 }
 
 void CopyColumn(TConsoleImageRec& Monitor, int X) {
-    for (int Y = 1; Y <= kRows; ++Y) CopyCell(Monitor, X, Y);
+    for (int Y = 1; Y <= kShownRows; ++Y) CopyCell(Monitor, X, Y);
 }
 
 // Row Pos of Image := Line.
@@ -53,47 +53,47 @@ void Over(int steps, void (*copy)(TConsoleImageRec& Monitor, int k)) {
 }  // namespace
 
 void OverRight() {
-    Over(kCols, [](TConsoleImageRec& Monitor, int k) { CopyColumn(Monitor, k); });
+    Over(kImageCols, [](TConsoleImageRec& Monitor, int k) { CopyColumn(Monitor, k); });
 }
 
 void OverLeft() {
-    Over(kCols, [](TConsoleImageRec& Monitor, int k) { CopyColumn(Monitor, kCols + 1 - k); });
+    Over(kImageCols, [](TConsoleImageRec& Monitor, int k) { CopyColumn(Monitor, kImageCols + 1 - k); });
 }
 
 void OverDown() {
-    Over(kRows, [](TConsoleImageRec& Monitor, int k) { CopyRow(Monitor, k); });
+    Over(kShownRows, [](TConsoleImageRec& Monitor, int k) { CopyRow(Monitor, k); });
 }
 
 void OverUp() {
-    Over(kRows, [](TConsoleImageRec& Monitor, int k) { CopyRow(Monitor, kRows + 1 - k); });
+    Over(kShownRows, [](TConsoleImageRec& Monitor, int k) { CopyRow(Monitor, kShownRows + 1 - k); });
 }
 
 void SlideUp() {
     TConsoleImageRec Monitor = SImg;
-    for (int k = 1; k <= kRows; ++k) {
-        for (int Y = 2; Y <= kRows; ++Y) PutRow(Monitor.Data[Y - 1], Monitor, Y - 1);
-        PutRow(EImg.Data[k - 1], Monitor, kRows);
+    for (int k = 1; k <= kShownRows; ++k) {
+        for (int Y = 2; Y <= kShownRows; ++Y) PutRow(Monitor.Data[Y - 1], Monitor, Y - 1);
+        PutRow(EImg.Data[k - 1], Monitor, kShownRows);
         Step(Monitor);
     }
 }
 
 void SlideDown() {
     TConsoleImageRec Monitor = SImg;
-    for (int k = 1; k <= kRows; ++k) {
+    for (int k = 1; k <= kShownRows; ++k) {
         // Row 25 moves into row 26, which is never shown.
-        for (int Y = kRows; Y >= 1; --Y) PutRow(Monitor.Data[Y - 1], Monitor, Y + 1);
-        PutRow(EImg.Data[kRows - k], Monitor, 1);
+        for (int Y = kShownRows; Y >= 1; --Y) PutRow(Monitor.Data[Y - 1], Monitor, Y + 1);
+        PutRow(EImg.Data[kShownRows - k], Monitor, 1);
         Step(Monitor);
     }
 }
 
 void SlideLeft() {
     TConsoleImageRec Monitor = SImg;
-    for (int k = 1; k <= kCols; ++k) {
-        for (int Y = 1; Y <= kRows; ++Y) {
+    for (int k = 1; k <= kImageCols; ++k) {
+        for (int Y = 1; Y <= kShownRows; ++Y) {
             c_types::TCharInfo* row = Monitor.Data[Y - 1];
-            std::memmove(row + 1, row, (kCols - 1) * sizeof(c_types::TCharInfo));
-            row[0] = EImg.Data[Y - 1][kCols - k];
+            std::memmove(row + 1, row, (kImageCols - 1) * sizeof(c_types::TCharInfo));
+            row[0] = EImg.Data[Y - 1][kImageCols - k];
         }
         Step(Monitor);
     }
@@ -104,12 +104,12 @@ void DotRepaint() {
     platform::Randomize();
     std::int32_t P = 4000;
     while (P > 0) {
-        const int X = platform::Random(kCols) + 1;
-        const int Y = platform::Random(kRows) + 1;
+        const int X = platform::Random(kImageCols) + 1;
+        const int Y = platform::Random(kShownRows) + 1;
         CopyCell(Monitor, X, Y);
-        if (X < kCols) CopyCell(Monitor, X + 1, Y);
+        if (X < kImageCols) CopyCell(Monitor, X + 1, Y);
         if (X > 1) CopyCell(Monitor, X - 1, Y);
-        if (Y < kRows) CopyCell(Monitor, X, Y + 1);
+        if (Y < kShownRows) CopyCell(Monitor, X, Y + 1);
         if (Y > 1) CopyCell(Monitor, X, Y - 1);
         --P;
         Wait();
@@ -119,18 +119,18 @@ void DotRepaint() {
 
 void CurtainClose() {
     TConsoleImageRec Monitor = SImg;
-    for (int k = 1; k <= kCols / 2; ++k) {
+    for (int k = 1; k <= kImageCols / 2; ++k) {
         CopyColumn(Monitor, k);
-        CopyColumn(Monitor, kCols + 1 - k);
+        CopyColumn(Monitor, kImageCols + 1 - k);
         Step(Monitor);
     }
 }
 
 void CurtainOpen() {
     TConsoleImageRec Monitor = SImg;
-    for (int k = 1; k <= kCols / 2; ++k) {
-        CopyColumn(Monitor, kCols / 2 + 1 - k);
-        CopyColumn(Monitor, kCols / 2 + k);
+    for (int k = 1; k <= kImageCols / 2; ++k) {
+        CopyColumn(Monitor, kImageCols / 2 + 1 - k);
+        CopyColumn(Monitor, kImageCols / 2 + k);
         Step(Monitor);
     }
 }
@@ -150,7 +150,7 @@ void BarClose() {
     TConsoleImageRec Monitor = SImg;
     for (int k = 1; k <= 12; ++k) {
         CopyRow(Monitor, k);
-        CopyRow(Monitor, kRows - k);
+        CopyRow(Monitor, kShownRows - k);
         Step(Monitor);
     }
 }
@@ -158,7 +158,7 @@ void BarClose() {
 void VLines() {
     TConsoleImageRec Monitor = SImg;
     for (int pass = 1; pass <= 2; ++pass) {
-        for (int Y = 1; Y <= kRows; ++Y) {
+        for (int Y = 1; Y <= kShownRows; ++Y) {
             Wait();
             if (Y % 2 == (pass == 1 ? 1 : 0)) CopyRow(Monitor, Y);
             kcrt::RestoreScreen(Monitor);

@@ -77,15 +77,15 @@ namespace {
 // PC colour of each ANSI colour number.
 constexpr std::int32_t AnsiColors[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-constexpr int kCols = 80;
-constexpr int kRows = 50;
+using c_types::kImageCols;
+using c_types::kImageRows;
 
 // The per-byte and per-sequence helpers are inlined by hand: a call for each
 // would halve the loader's speed, and builds for size would not inline them.
 #define TESSAR_INLINE [[gnu::always_inline]] inline
 
-TESSAR_INLINE int ClampX(int x) { return x < 1 ? 1 : (x > kCols ? kCols : x); }
-TESSAR_INLINE int ClampY(int y) { return y < 1 ? 1 : (y > kRows ? kRows : y); }
+TESSAR_INLINE int ClampX(int x) { return x < 1 ? 1 : (x > kImageCols ? kImageCols : x); }
+TESSAR_INLINE int ClampY(int y) { return y < 1 ? 1 : (y > kImageRows ? kImageRows : y); }
 TESSAR_INLINE int Low8(std::int32_t v) { return static_cast<int>(static_cast<std::uint32_t>(v) & 0xFF); }
 
 // The bytes that end a run of plain characters: LF, CR and ESC.
@@ -164,20 +164,20 @@ private:
         c_types::TCharInfo& cell = Img.Data[FWhereY - 1][FWhereX - 1];
         cell.Attributes = FTextAttr;
         cell.UnicodeChar = ch;
-        if (++FWhereX > kCols) NewLine();
+        if (++FWhereX > kImageCols) NewLine();
     }
     // Column 1 of the next row. Rows past the shown ones are kept, so a tall
     // picture's first rows stay as drawn; the last row takes all the rest.
     TESSAR_INLINE void NewLine() {
         FWhereX = 1;
-        if (++FWhereY > kRows) FWhereY = kRows;
+        if (++FWhereY > kImageRows) FWhereY = kImageRows;
     }
     TESSAR_INLINE void FGotoXY(int XX, int YY) {
         FWhereX = ClampX(XX);
         FWhereY = ClampY(YY);
     }
     void ClrEOL() {
-        for (int x = FWhereX; x <= kCols; ++x) {
+        for (int x = FWhereX; x <= kImageCols; ++x) {
             c_types::TCharInfo& cell = Img.Data[FWhereY - 1][x - 1];
             cell.Attributes = FTextAttr;
             cell.UnicodeChar = ' ';
@@ -223,7 +223,7 @@ private:
     void ClearLine(const TParams& S) {
         switch (Low8(S.Word[0])) {
             case 0:
-                Blanks(kCols - FWhereX + 1);
+                Blanks(kImageCols - FWhereX + 1);
                 break;
             case 1:
                 Blanks(FWhereX);
@@ -271,12 +271,12 @@ void TLoader::StoreRun() {
     for (;;) {
         c_types::TCharInfo* const row = &Img.Data[y - 1][0];
         c_types::TCharInfo* c = row + (x - 1);
-        const std::uint8_t* const stop = e - s > kCols + 1 - x ? s + (kCols + 1 - x) : e;
+        const std::uint8_t* const stop = e - s > kImageCols + 1 - x ? s + (kImageCols + 1 - x) : e;
         while (s != stop && !EndsRun(*s)) *c++ = c_types::TCharInfo{attr, static_cast<char>(*s++)};
         x = static_cast<int>(c - row) + 1;
-        if (x > kCols) {
+        if (x > kImageCols) {
             x = 1;
-            if (++y > kRows) y = kRows;
+            if (++y > kImageRows) y = kImageRows;
         }
         if (s != stop || s == e) break;
     }
