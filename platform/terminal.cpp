@@ -2,6 +2,7 @@
 
 #include "term_port.hpp"
 
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -9,8 +10,6 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
-
-#include "internal/transfer.hpp"
 
 namespace platform {
 
@@ -45,6 +44,28 @@ volatile sig_atomic_t g_stop_resets_colour = 0;
 // timeout, a hang-up; keys cannot, the keyboard being raw).
 constexpr int kStopSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
+// How long a stop signal waits, at each try, for the terminal to take the
+// colour reset, and how many tries it makes.
+constexpr int kStopWriteWaitMs = 100;
+constexpr int kStopWriteTries = 5;
+
+// Writes what descriptor 1 takes of `n` bytes while it becomes writable
+// within the wait of each try: a terminal that has stopped reading (a
+// suspended ssh client, a frozen window) must not keep a stop signal from
+// ending the program.
+void WriteWhileTaken(const char* p, std::size_t n) {
+    for (int tries = 0; n > 0 && tries < kStopWriteTries; ++tries) {
+        pollfd out{1, POLLOUT, 0};
+        if (::poll(&out, 1, kStopWriteWaitMs) == 0) return;
+        if ((out.revents & POLLOUT) == 0) continue;
+        const ssize_t w = ::write(1, p, n);
+        if (w > 0) {
+            p += w;
+            n -= static_cast<std::size_t>(w);
+        }
+    }
+}
+
 // Gives the terminal back as the run-time error report does, resets the
 // colours, and ends by the same signal so the parent sees it. Only calls
 // that are safe in a handler: tcsetattr, write, poll, signal, raise,
@@ -52,7 +73,7 @@ constexpr int kStopSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 void OnStopSignal(int sig) {
     if (g_stop_restores) ::tcsetattr(1, TCSANOW, &g_saved);
     static const char kReset[] = "\x1b[0m";
-    if (g_stop_resets_colour) WriteFully(1, kReset, sizeof kReset - 1);
+    if (g_stop_resets_colour) WriteWhileTaken(kReset, sizeof kReset - 1);
     ::signal(sig, SIG_DFL);
     ::raise(sig);  // held back until the signal is let through below
     sigset_t only;

@@ -438,6 +438,44 @@ TEST(Process, StopSignalsGiveTheTerminalBack) {
     }
 }
 
+// A terminal that has stopped reading (a suspended ssh client, a frozen
+// window) with the program blocked on its output: a stop signal still ends
+// it by that signal, the settings given back (the colour reset is dropped
+// when the terminal takes nothing).
+TEST(Process, StopSignalEndsTheProgramWhenTheTerminalStopsReading) {
+    if (!std::string(TESSAR_EMULATOR).empty())
+        GTEST_SKIP() << "the program's system calls cannot be seen here";
+    test_support::Pty pty;
+    ASSERT_TRUE(pty.ok());
+    termios before{};
+    ASSERT_EQ(::tcgetattr(pty.slave, &before), 0);
+    std::vector<std::string> args = {kExamples + "/sunset.ans", kExamples + "/night.ans"};
+    for (int i = 0; i < 200; ++i) args.insert(args.end(), {"first", "last"});
+    const std::vector<std::string> cmd = Command(args);
+    const pid_t pid = pty.ForkOnSlave();
+    if (pid == 0) Exec(cmd, false);
+    ASSERT_GT(pid, 0);
+    test_support::ReadUntil(pty.master, "\x1b[6n");
+    const char reply[] = "\x1b[5;1R";
+    EXPECT_EQ(::write(pty.master, reply, sizeof reply - 1), static_cast<ssize_t>(sizeof reply - 1));
+    // Nothing more is read: the program soon fills the terminal and waits in a write.
+    bool blocked = false;
+    for (int i = 0; i < 20000 && !blocked; ++i) {
+        const std::string call = ReadAll("/proc/" + std::to_string(pid) + "/syscall");
+        blocked = !call.empty() && call.compare(0, 7, "running") != 0 && std::atol(call.c_str()) == SYS_write;
+        if (!blocked) ::poll(nullptr, 0, 1);
+    }
+    EXPECT_TRUE(blocked) << "the program never waited for the terminal";
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);  // the child's own alarm ends a hang
+    EXPECT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    termios after{};
+    ASSERT_EQ(::tcgetattr(pty.slave, &after), 0);
+    EXPECT_TRUE(test_support::SameSettings(after, before));
+}
+
 // The keyboard stays raw: Ctrl-C typed is a key like any other, which ends
 // the pause.
 TEST(Process, CtrlCTypedIsAKey) {
