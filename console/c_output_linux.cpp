@@ -347,13 +347,7 @@ void TOutputLinux::PutScreenImage(c_types::TConsoleImageRec Image) {
         // sequence only where the attribute changes.
         for (const c_types::TCharInfo& cell : row) {
             if (cell.Attributes != FTextAttr) SetTextAttr(cell.Attributes);
-            const char sent = kPaintedByte[static_cast<std::uint8_t>(cell.UnicodeChar)];
-            // Written in place while it cannot be the 1024th byte: the common
-            // case costs no call.
-            if (OutBufPos < ConBufSize - 1)
-                OutBuffer[OutBufPos++] = sent;
-            else
-                AddByte(sent);
+            AddByte(kPaintedByte[static_cast<std::uint8_t>(cell.UnicodeChar)]);
         }
     }
     BufFlush();

@@ -160,7 +160,8 @@ private:
 
     void AddBytes(const char* p, int n);
     void BufAdd(std::string_view s) { AddBytes(s.data(), static_cast<int>(s.size())); }
-    void AddByte(char c) {
+    // Inlined even in builds for size: a repaint calls it for every cell.
+    [[gnu::always_inline]] void AddByte(char c) {
         if (OutBufPos < ConBufSize) {
             OutBuffer[OutBufPos++] = c;
             if (OutBufPos == ConBufSize) BufFlush();
