@@ -57,9 +57,8 @@ fuzz: build-fuzz/build.ninja
 FUZZ_SECONDS ?= 50
 fuzz-smoke: fuzz
 	@set -e; for f in build-fuzz/fuzz/fuzz_*; do \
-	  [ -x "$$f" ] || continue; \
 	  name=$$(basename $$f); corpus=build-fuzz/corpus-$$name; rm -rf $$corpus; mkdir -p $$corpus; \
-	  cp examples/*.ans tests/art/*/*.ans tests/art/*/*.ANS $$corpus/ 2>/dev/null || true; \
+	  cp examples/*.ans tests/art/*/*.ans tests/art/*/*.ANS $$corpus/; \
 	  if [ -d fuzz/seeds/$$name ]; then cp fuzz/seeds/$$name/* $$corpus/; fi; \
 	  echo "fuzzing $$f for $(FUZZ_SECONDS) s"; \
 	  "$$f" -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -print_final_stats=1 \
