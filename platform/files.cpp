@@ -264,21 +264,7 @@ std::int64_t File::FilePos() {
     return static_cast<std::int64_t>(pos) / rec_size_;
 }
 
-std::int64_t File::FileSize() {
-    if (Pending()) return 0;
-    if (fd_ < 0) {
-        SetResult(kNotOpen);
-        return 0;
-    }
-    struct stat st;
-    if (::fstat(fd_, &st) != 0) {
-        Fail(errno, Op::kOther);
-        return 0;
-    }
-    return static_cast<std::int64_t>(st.st_size) / rec_size_;
-}
-
-bool File::IsRegular() {
+bool File::Status(std::int64_t& size, bool& regular) {
     if (Pending()) return false;
     if (fd_ < 0) {
         SetResult(kNotOpen);
@@ -289,7 +275,21 @@ bool File::IsRegular() {
         Fail(errno, Op::kOther);
         return false;
     }
-    return S_ISREG(st.st_mode);
+    size = static_cast<std::int64_t>(st.st_size);
+    regular = S_ISREG(st.st_mode);
+    return true;
+}
+
+std::int64_t File::FileSize() {
+    std::int64_t size = 0;
+    bool regular = false;
+    return Status(size, regular) ? size / rec_size_ : 0;
+}
+
+bool File::IsRegular() {
+    std::int64_t size = 0;
+    bool regular = false;
+    return Status(size, regular) && regular;
 }
 
 bool File::Eof() {

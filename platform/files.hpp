@@ -108,6 +108,10 @@ private:
     int access_ = 0;  // 0 read only, 1 write only, 2 read and write
 
     void Open(int rec_size, bool create, std::uint8_t mode, bool no_wait);
+    // The open file's size in bytes and whether it is a regular file; false
+    // (with the code set) while a code is pending, when not open, or when the
+    // system cannot tell.
+    bool Status(std::int64_t& size, bool& regular);
     // BlockRead (write false) or BlockWrite (write true).
     void Move(void* buf, std::int32_t count, std::int32_t* result, bool write);
 };
