@@ -331,8 +331,8 @@ TEST(TerminalOnPty, PreparesAndRestoresARealTerminal) {
     }
 }
 
-// A child that starts up on the slave side; its exit status.
-int StartUpInChild(const Pty& pty, bool input_from_null) {
+// A child that starts up on the slave side and restores; its pid.
+pid_t StartUpInChild(const Pty& pty, bool input_from_null) {
     pid_t pid = pty.ForkOnSlave();
     if (pid == 0) {
         if (input_from_null) {
@@ -352,10 +352,15 @@ int StartUpInChild(const Pty& pty, bool input_from_null) {
 TEST(TerminalOnPty, EndlessInputWithoutAReportEndsTheStartup) {
     Pty pty;
     ASSERT_TRUE(pty.ok());
+    // No echo before the start nor after the restore, whenever the last
+    // byte typed arrives: all that comes back is start-up's.
+    termios quiet{};
+    ASSERT_EQ(tcgetattr(pty.slave, &quiet), 0);
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &quiet), 0);
     pid_t pid = StartUpInChild(pty, false);
     ASSERT_GE(pid, 0);
     EXPECT_EQ(ReadUntil(pty.master, kAsk), kAsk);
-    // Raw by now, so nothing is echoed back: all that comes is start-up's.
     std::string got;
     const std::string want = kHome + kNormal;
     for (int i = 0; i < 20000 && got.find(want) == std::string::npos; ++i) {
