@@ -28,6 +28,7 @@ namespace {
 
 using namespace player_test;
 using c_types::TConsoleImageRec;
+using test_support::SameSettings;
 
 const std::string kExamples = std::string(TESSAR_SOURCE_DIR) + "/examples";
 const std::string kArt = TESSAR_ART_DIR;
@@ -168,11 +169,6 @@ Result RunToFile(const std::vector<std::string>& args, const std::string& progra
     r.out = ReadAll(out.path());
     r.err = ReadAll(err.path());
     return r;
-}
-
-bool SameSettings(const termios& a, const termios& b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
 // The usage text as the program writes it, after start-up's clear.
@@ -473,7 +469,7 @@ TEST(Process, StopSignalEndsTheProgramWhenTheTerminalStopsReading) {
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
     termios after{};
     ASSERT_EQ(::tcgetattr(pty.slave, &after), 0);
-    EXPECT_TRUE(test_support::SameSettings(after, before));
+    EXPECT_TRUE(SameSettings(after, before));
 }
 
 // The keyboard stays raw: Ctrl-C typed is a key like any other, which ends

@@ -39,17 +39,18 @@ std::string AngleInclude(std::string_view line) {
     return std::string(line.substr(1, close - 1));
 }
 
-// Every #include <...> of the .cpp and .hpp files in the layer's folder.
+// Every #include <...> of the .cpp and .hpp files in the layer's folder and below.
 std::vector<Include> SystemIncludes(const std::string& layer) {
     std::vector<Include> found;
     const fs::path dir = fs::path(TESSAR_SOURCE_DIR) / layer;
-    for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir)) {
         const std::string ext = e.path().extension().string();
         if (ext != ".cpp" && ext != ".hpp") continue;
         std::istringstream text(test_support::ReadAll(e.path().string()));
+        const std::string name = fs::relative(e.path(), TESSAR_SOURCE_DIR).string();
         for (std::string line; std::getline(text, line);) {
             std::string header = AngleInclude(line);
-            if (!header.empty()) found.push_back({layer + "/" + e.path().filename().string(), header});
+            if (!header.empty()) found.push_back({name, header});
         }
     }
     return found;
