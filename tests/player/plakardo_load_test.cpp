@@ -726,16 +726,22 @@ TEST_F(LoaderTest, PipeOnStandardInputLoads) {
         ::testing::ExitedWithCode(0), "");
 }
 
-// A device without an end is read up to 64 MiB: /dev/zero gives that many
-// byte-0 characters, so every cell holds 0 in attribute 7.
-TEST_F(LoaderTest, EndlessDeviceStopsAt64MiB) {
-    TConsoleImageRec img = Filled();
-    PLAKARDO::LoadAnsi("/dev/zero"_ss, img);
-    EXPECT_EQ(platform::IOResult(), 0);
-    int zeros = 0;
-    for (int y = 1; y <= 50; ++y)
-        for (int x = 1; x <= 80; ++x) zeros += CellOf(img, x, y) == (Cell{7, 0});
-    EXPECT_EQ(zeros, 80 * 50);
+// A device without an end still ends the load (at the stream limit, which
+// the test below pins): /dev/zero gives byte-0 characters, so every cell holds
+// 0 in attribute 7. In a child with an alarm, so that a load without a limit
+// fails the test instead of hanging it.
+TEST_F(LoaderTest, EndlessDeviceEnds) {
+    EXPECT_EXIT(
+        {
+            ::alarm(60);
+            TConsoleImageRec img = Filled();
+            PLAKARDO::LoadAnsi("/dev/zero"_ss, img);
+            int zeros = 0;
+            for (int y = 1; y <= 50; ++y)
+                for (int x = 1; x <= 80; ++x) zeros += CellOf(img, x, y) == (Cell{7, 0});
+            _exit(zeros == 80 * 50 && platform::IOResult() == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // Exactly the first 64 MiB of a longer stream: its last byte lands on column
