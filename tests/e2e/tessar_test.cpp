@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "c_output.hpp"
+#include "child_watch.hpp"
 #include "player_support.hpp"
 #include "pty.hpp"
 
@@ -308,8 +309,8 @@ TEST(Process, NonBlockingOutputReadSlowlyLosesNothing) {
     const std::string whole = RunToFile(args).out;
     ASSERT_GT(whole.size(), 100000u);
     int p[2];
-    ASSERT_EQ(::pipe(p), 0);
-    ::fcntl(p[1], F_SETPIPE_SZ, 4096);  // one page: the program fills it many times over
+    int capacity = 0;
+    ASSERT_TRUE(test_support::SmallPipe(p, &capacity));  // filled many times over
     const std::vector<std::string> cmd = Command(args);
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -324,30 +325,18 @@ TEST(Process, NonBlockingOutputReadSlowlyLosesNothing) {
     // Nothing is read before the program has met the full pipe and waits for
     // it (what the system shows of a process run through an emulator is the
     // emulator's, so there the reading starts at once).
-    if (std::string(TESSAR_EMULATOR).empty()) {
-        bool waits = false;
-        for (int i = 0; i < 20000 && !waits; ++i) {
-            const std::string call = ReadAll("/proc/" + std::to_string(pid) + "/syscall");
-            const long nr = call.empty() || call.compare(0, 7, "running") == 0 ? -1 : std::atol(call.c_str());
-#ifdef SYS_poll
-            waits = nr == SYS_poll;
-#endif
-            waits = waits || nr == SYS_ppoll;
-            if (!waits) ::poll(nullptr, 0, 1);
-        }
-        EXPECT_TRUE(waits) << "the program never waited for the pipe";
-    }
-    std::string got;
-    char piece[100];
-    for (;;) {
-        ssize_t n = ::read(p[0], piece, sizeof piece);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got.append(piece, static_cast<std::size_t>(n));
-    }
-    ::close(p[0]);
     int wstatus = 0;
-    ASSERT_EQ(::waitpid(pid, &wstatus, 0), pid);
+    bool ended = false;
+    if (test_support::SeesSystemCalls()) {
+        EXPECT_TRUE(test_support::WaitChild(pid, &wstatus, &ended, [&] {
+            return test_support::IsPoll(test_support::BlockedIn(pid, nullptr));
+        })) << "the program never waited for the pipe";
+    }
+    const std::string got = test_support::ReadSlowly(p[0], 100);
+    ::close(p[0]);
+    if (!ended) {
+        ASSERT_EQ(::waitpid(pid, &wstatus, 0), pid);
+    }
     EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << wstatus;
     EXPECT_EQ(got.size(), whole.size());
     EXPECT_TRUE(got == whole);
@@ -439,8 +428,7 @@ TEST(Process, StopSignalsGiveTheTerminalBack) {
 // it by that signal, the settings given back (the colour reset is dropped
 // when the terminal takes nothing).
 TEST(Process, StopSignalEndsTheProgramWhenTheTerminalStopsReading) {
-    if (!std::string(TESSAR_EMULATOR).empty())
-        GTEST_SKIP() << "the program's system calls cannot be seen here";
+    if (!test_support::SeesSystemCalls()) GTEST_SKIP() << "the program's system calls cannot be seen here";
     test_support::Pty pty;
     ASSERT_TRUE(pty.ok());
     termios before{};
@@ -455,15 +443,14 @@ TEST(Process, StopSignalEndsTheProgramWhenTheTerminalStopsReading) {
     const char reply[] = "\x1b[5;1R";
     EXPECT_EQ(::write(pty.master, reply, sizeof reply - 1), static_cast<ssize_t>(sizeof reply - 1));
     // Nothing more is read: the program soon fills the terminal and waits in a write.
-    bool blocked = false;
-    for (int i = 0; i < 20000 && !blocked; ++i) {
-        const std::string call = ReadAll("/proc/" + std::to_string(pid) + "/syscall");
-        blocked = !call.empty() && call.compare(0, 7, "running") != 0 && std::atol(call.c_str()) == SYS_write;
-        if (!blocked) ::poll(nullptr, 0, 1);
-    }
-    EXPECT_TRUE(blocked) << "the program never waited for the terminal";
-    ASSERT_EQ(::kill(pid, SIGTERM), 0);
     int status = 0;
+    bool ended = false;
+    EXPECT_TRUE(test_support::WaitChild(pid, &status, &ended, [&] {
+        long fd = -1;
+        return test_support::BlockedIn(pid, &fd) == SYS_write && fd == 1;
+    })) << "the program never waited for the terminal";
+    ASSERT_FALSE(ended) << status;
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);  // the child's own alarm ends a hang
     EXPECT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
