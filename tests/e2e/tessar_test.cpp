@@ -34,6 +34,13 @@ using test_support::SameSettings;
 const std::string kExamples = std::string(TESSAR_SOURCE_DIR) + "/examples";
 const std::string kArt = TESSAR_ART_DIR;
 
+// The start-up's cursor question, and the answer a terminal gives to it.
+const std::string kAskPosition = "\x1b[6n";
+void AnswerPosition(int master) {
+    static const char reply[] = "\x1b[5;1R";
+    EXPECT_EQ(::write(master, reply, sizeof reply - 1), static_cast<ssize_t>(sizeof reply - 1));
+}
+
 struct Result {
     int status = -1;  // exit status, or -1 when the program did not exit normally
     std::string out;  // what reached the terminal (or the file)
@@ -124,9 +131,8 @@ Result RunInPty(const std::vector<std::string>& args, bool ordinary_user = false
         ::poll(fds, 2, 20);
         ReadAvailable(master, r.out);
         ReadAvailable(errpipe[0], r.err);
-        if (!answered && r.out.find("\x1b[6n") != std::string::npos) {
-            const char reply[] = "\x1b[5;1R";
-            EXPECT_EQ(::write(master, reply, sizeof reply - 1), static_cast<ssize_t>(sizeof reply - 1));
+        if (!answered && r.out.find(kAskPosition) != std::string::npos) {
+            AnswerPosition(master);
             answered = true;
         }
         exited = ::waitpid(pid, &wstatus, WNOHANG) == pid;
@@ -197,7 +203,7 @@ std::string Usage() {
 const std::string kStart = "\x1b(U\x1b[0m\x1b[2J\x1b[1;1H";
 // What the terminal layer sends first under a terminal: the cursor request,
 // then (the report having given a column) the colour reset.
-const std::string kPrepare = "\x1b[6n\x1b[m";
+const std::string kPrepare = kAskPosition + "\x1b[m";
 
 // The picture as the program loads it; an ESC "[2J" in it clears a screen
 // on a recording port of its own.
@@ -364,9 +370,8 @@ public:
             Exec(cmd, false);
         }
         EXPECT_GT(pid_, 0);
-        std::string out = test_support::ReadUntil(pty_.master, "\x1b[6n");
-        const char reply[] = "\x1b[5;1R";
-        EXPECT_EQ(::write(pty_.master, reply, sizeof reply - 1), static_cast<ssize_t>(sizeof reply - 1));
+        std::string out = test_support::ReadUntil(pty_.master, kAskPosition);
+        AnswerPosition(pty_.master);
         out += test_support::ReadUntil(pty_.master, drawn);
         EXPECT_EQ(out, kPrepare + drawn);
         termios during{};
@@ -439,9 +444,8 @@ TEST(Process, StopSignalEndsTheProgramWhenTheTerminalStopsReading) {
     const pid_t pid = pty.ForkOnSlave();
     if (pid == 0) Exec(cmd, false);
     ASSERT_GT(pid, 0);
-    test_support::ReadUntil(pty.master, "\x1b[6n");
-    const char reply[] = "\x1b[5;1R";
-    EXPECT_EQ(::write(pty.master, reply, sizeof reply - 1), static_cast<ssize_t>(sizeof reply - 1));
+    EXPECT_EQ(test_support::ReadUntil(pty.master, kAskPosition), kAskPosition);
+    AnswerPosition(pty.master);
     // Nothing more is read: the program soon fills the terminal and waits in a write.
     int status = 0;
     bool ended = false;
