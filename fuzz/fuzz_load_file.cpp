@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "c_types.hpp"
+#include "input_hash.hpp"
 #include "plakardo.hpp"
 #include "quiet_console.hpp"
 #include "short_string.hpp"
@@ -70,14 +71,8 @@ void WriteFile(std::string_view bytes) {
     }
 }
 
-std::uint64_t Hash(std::string_view d) {
-    std::uint64_t h = 1469598103934665603ULL;
-    for (char c : d) h = (h ^ static_cast<std::uint8_t>(c)) * 1099511628211ULL;
-    return (h ^ d.size()) * 0x9E3779B97F4A7C15ULL;
-}
-
 std::string FileBytes(std::string_view in) {
-    const std::uint64_t h = Hash(in);
+    const std::uint64_t h = fuzz_support::InputHash(in);
     const std::size_t length = kBlock - kAround + (h >> 8) % (2 * kAround + 1);
     std::string file;
     switch (h % 4) {
@@ -128,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int x = 0;
     int y = 0;
     PLAKARDO::LoadAnsiData(file, from_memory, &x, &y);
-    if (x < 1 || x > 80 || y < 1 || y > 50) std::abort();
+    if (x < 1 || x > c_types::kImageCols || y < 1 || y > c_types::kImageRows) std::abort();
 
     if (std::memcmp(&from_file, &from_memory, sizeof from_file) != 0) {
         const auto* a = reinterpret_cast<const std::uint8_t*>(&from_file);

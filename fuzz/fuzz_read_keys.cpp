@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "c_input.hpp"
+#include "input_hash.hpp"
 #include "term_port.hpp"
 
 namespace {
@@ -189,12 +190,6 @@ struct Rng {
     }
 };
 
-std::uint64_t Hash(std::string_view d) {
-    std::uint64_t h = 1469598103934665603ULL;
-    for (char c : d) h = (h ^ static_cast<std::uint8_t>(c)) * 1099511628211ULL;
-    return h ^ d.size();
-}
-
 void Expect(const Codes& got, const Codes& want, const char* what) {
     if (got == want) return;
     std::size_t i = 0;
@@ -211,7 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // corpus is seeded with whole pictures).
     if (size > kMaxInput) size = kMaxInput;
     const std::string_view in(reinterpret_cast<const char*>(data), size);
-    Rng rng{Hash(in)};
+    Rng rng{fuzz_support::InputHash(in)};
 
     // All at once.
     Expect(ReadAll({{in, 0}}, size, false), Reference(in), "one read");
