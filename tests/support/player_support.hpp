@@ -29,10 +29,7 @@ using c_types::TConsoleImageRec;
 using term_model::Cell;
 using term_model::Terminal;
 
-inline Cell CellOf(const TConsoleImageRec& img, int x, int y) {
-    const c_types::TCharInfo& c = img.Data[y - 1][x - 1];
-    return {c.Attributes, static_cast<std::uint8_t>(c.UnicodeChar)};
-}
+using term_model::CellOf;
 
 inline void SetCell(TConsoleImageRec& img, int x, int y, Cell c) {
     img.Data[y - 1][x - 1].Attributes = c.attr;

@@ -46,6 +46,12 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
+// Cell (x, y), 1-based, of an image.
+inline Cell CellOf(const c_types::TConsoleImageRec& img, int x, int y) {
+    const c_types::TCharInfo& c = img.Data[y - 1][x - 1];
+    return {c.Attributes, static_cast<std::uint8_t>(c.UnicodeChar)};
+}
+
 // The terminal's size: the image's columns, the rows shown.
 inline constexpr int kColumns = c_types::kImageCols;
 inline constexpr int kRows = c_types::kShownRows;
@@ -104,8 +110,7 @@ public:
     bool Shows(const c_types::TConsoleImageRec& img) const {
         for (int y = 1; y <= kRows; ++y)
             for (int x = 1; x <= kColumns; ++x) {
-                const c_types::TCharInfo& c = img.Data[y - 1][x - 1];
-                if (!(At(x, y) == Cell{c.Attributes, static_cast<std::uint8_t>(c.UnicodeChar)})) return false;
+                if (!(At(x, y) == CellOf(img, x, y))) return false;
             }
         return true;
     }
