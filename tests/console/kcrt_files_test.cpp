@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "console_fixture.hpp"
 #include "files.hpp"
 #include "kcrt.hpp"
 #include "process.hpp"
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 using test_support::ReadAll;
 using test_support::WriteFile;
 
-ShortString S(const std::string& s) { return ShortString(std::string_view(s)); }
+using test_support::S;
 
 std::string Bytes(const kcrt::TConTheme& th) {
     return std::string(reinterpret_cast<const char*>(&th), sizeof th);

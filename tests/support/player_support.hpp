@@ -78,13 +78,12 @@ protected:
         PLAKARDO::Key = keyboard;
     }
     void Close() override {
-        PLAKARDO::OnExit();
+        PLAKARDO::OnExit();  // deletes both objects
         PLAKARDO::Scr = nullptr;
         PLAKARDO::Key = nullptr;
         w = nullptr;
         keyboard = nullptr;
-        kcrt::Screen = nullptr;
-        kcrt::Keyboard = nullptr;
+        ConsoleFixture::Close();
     }
 };
 
