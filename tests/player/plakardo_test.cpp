@@ -202,11 +202,15 @@ TEST_F(ProgramTest, FirstAndLastPaintThePictures) {
     EXPECT_TRUE(Screen().Shows(PictureImage(2)));
 }
 
-TEST_F(ProgramTest, LastBeforeAnySecondPicturePaintsBlanks) {
-    EXPECT_EQ(Run({"a.ans", "last"}), 0);
-    Terminal m = Screen();
+// Rows 1..25 all blanks of attribute 0: what a picture never loaded paints.
+void ExpectBlankScreen(const Terminal& m) {
     for (int y = 1; y <= 25; ++y)
         for (int x = 1; x <= 80; ++x) ASSERT_EQ(m.At(x, y), (Cell{0, ' '})) << x << "," << y;
+}
+
+TEST_F(ProgramTest, LastBeforeAnySecondPicturePaintsBlanks) {
+    EXPECT_EQ(Run({"a.ans", "last"}), 0);
+    ExpectBlankScreen(Screen());
 }
 
 // Both pictures start as blanks of attribute 0, their seven trailing bytes 0:
@@ -270,9 +274,7 @@ TEST_F(ProgramTest, OverlongArgumentNamesNoPicture) {
     ASSERT_EQ(arg.size(), 271u);
     // As a later argument: not loaded, so the second picture stays blank.
     EXPECT_EQ(Run({"a.ans", arg, "last"}), 0);
-    Terminal m = Screen();
-    for (int y = 1; y <= 25; ++y)
-        for (int x = 1; x <= 80; ++x) ASSERT_EQ(m.At(x, y), (Cell{0, ' '})) << x << "," << y;
+    ExpectBlankScreen(Screen());
     // The name cut at 255 bytes is still a picture.
     EXPECT_EQ(Run({"a.ans", name, "last"}), 0);
     EXPECT_TRUE(Screen().Shows(PictureImage(2)));
