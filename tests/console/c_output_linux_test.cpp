@@ -470,37 +470,25 @@ TEST_F(OutputTest, ClearScreenPartialWindowIsOneWriteAndKeepsOtherRows) {
     EXPECT_EQ(port.Chunks(), (Chunks{Goto(10, 1)}));
 }
 
+// The window 5..10: a cursor inside it, its first and last rows included,
+// stays, and the region waits in the buffer; one outside it, or any when
+// asked, goes home to the window's first row at once.
 TEST_F(OutputTest, SetWindowMovesOnlyWhenAskedOrOutside) {
-    w->GotoXY(4, 7);
-    Clear();
-    w->SetWindow(1, 5, 80, 10, false);
-    EXPECT_TRUE(port.Chunks().empty());
-    w->BufFlush();
-    EXPECT_EQ(port.Chunks(), (Chunks{E + "[5;10r"}));
-    EXPECT_EQ(w->WhereX(), 4);
-
-    w->GotoXY(4, 3);
-    Clear();
-    w->SetWindow(1, 5, 80, 10, false);
-    EXPECT_EQ(port.Chunks(), (Chunks{E + "[5;10r" + Goto(5, 1)}));
-
-    w->GotoXY(4, 7);
-    Clear();
-    w->SetWindow(1, 5, 80, 10, true);
-    EXPECT_EQ(port.Chunks(), (Chunks{E + "[5;10r" + Goto(5, 1)}));
-}
-
-TEST_F(OutputTest, SetWindowKeepsACursorOnItsFirstAndLastRow) {
     const struct {
         int row;
+        bool force;
         bool homes;
-    } cases[] = {{4, true}, {5, false}, {10, false}, {11, true}};
+    } cases[] = {{7, false, false}, {3, false, true},   {7, true, true},  {4, false, true},
+                 {5, false, false}, {10, false, false}, {11, false, true}};
     for (const auto& c : cases) {
         w->GotoXY(4, static_cast<std::uint8_t>(c.row));
         Clear();
-        w->SetWindow(1, 5, 80, 10, false);
+        w->SetWindow(1, 5, 80, 10, c.force);
+        if (!c.homes) {
+            EXPECT_TRUE(port.Chunks().empty()) << c.row;
+        }
         w->BufFlush();
-        EXPECT_EQ(port.Output(), E + "[5;10r" + (c.homes ? Goto(5, 1) : "")) << c.row;
+        EXPECT_EQ(port.Chunks(), (Chunks{E + "[5;10r" + (c.homes ? Goto(5, 1) : "")})) << c.row;
         EXPECT_EQ(w->WhereX(), c.homes ? 1 : 4) << c.row;
         EXPECT_EQ(w->WhereY(), c.homes ? 5 : c.row) << c.row;
     }
